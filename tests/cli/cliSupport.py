@@ -124,9 +124,10 @@ class CliTestCase(unittest.TestCase):
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def run_trevanto(self, *arguments, cwd=None, file_size_limit=None, as_user=None):
-        """Runs the program without a terminal of its own, so that nothing can prompt on the
-        developer's terminal."""
+    def run_trevanto(self, *arguments, cwd=None, file_size_limit=None, as_user=None,
+                     program=BINARY):
+        """Runs the program (the built one, unless `program` names another) without a terminal
+        of its own, so that nothing can prompt on the developer's terminal."""
         def prepare_child():
             if file_size_limit is not None:
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -135,7 +136,7 @@ class CliTestCase(unittest.TestCase):
                 os.setuid(as_user)
 
         completed = subprocess.run(
-            PREFIX + [BINARY, *arguments], cwd=cwd or self.work, env=self.environment(),
+            PREFIX + [program, *arguments], cwd=cwd or self.work, env=self.environment(),
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=120,
             start_new_session=True, preexec_fn=prepare_child)
         return Result(completed)

@@ -1,0 +1,27 @@
+# What `cmake --install` puts where, and the packages `cpack` makes of it: a Debian package of
+# the program and its manual page, and for Windows a zip of trevanto.exe with a short text.
+include(GNUInstallDirs)
+if(WIN32)
+  install(TARGETS trevanto RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/windows.txt DESTINATION . RENAME trevanto.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  install(TARGETS trevanto)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/trevanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_PACKAGE_NAME trevanto)
+set(CPACK_PACKAGE_VENDOR "The trevanto developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert PalmDoc e-books and text files into HDB files")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The trevanto developers <trevanto@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+# Below the summary line, which cpack puts first.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "trevanto turns PalmDoc e-books and plain text files into HDB files for a reading device: one named file, every book of a directory, or a file picked in an open-file dialog.")
+# The libraries the program links, as dpkg-shlibdeps reads them off the binary.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,13 @@
+#!/bin/sh
+# The whole test suite: the release build, the build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the Windows program under wine, and the README's first command on
+# a clean clone. Installs first whatever packages the machine lacks.
+set -eu
+cd "$(dirname "$0")/.."
+tools/installPackages.sh test
+# The search paths are checked against the literal search on real text too.
+bench/makeCorpus.sh > /dev/null
+cmake --workflow --preset default
+cmake --workflow --preset debug
+cmake --workflow --preset windows
+python3 tests/setup/testReadmeFirstCommand.py
