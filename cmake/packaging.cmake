@@ -3,7 +3,10 @@
 include(GNUInstallDirs)
 if(WIN32)
   install(TARGETS trevanto RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/windows.txt DESTINATION . RENAME trevanto.txt)
+  # With Windows line ends, for whatever editor the user opens it in.
+  configure_file(${PROJECT_SOURCE_DIR}/doc/windows.txt ${CMAKE_BINARY_DIR}/trevanto.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/trevanto.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
