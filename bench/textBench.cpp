@@ -1,7 +1,7 @@
 // The text side on real text from corpus/ (bench/makeCorpus.sh): cleanup, compression with each
 // search path of this processor and with the literal search of the tests, the whole conversion
-// of a book into an HDB file with each path, and Debian's txt2pdbdoc on the same book, so that
-// one run gives every ratio.
+// of a book into an HDB file with each path on one thread and on every core, and Debian's
+// txt2pdbdoc on the same book, so that one run gives every ratio.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ class tQuietFolder {
 };
 
 // The text route of one book: the intermediate database, then its HDB file.
-void convertBook(benchmark::State& state, const std::string& name, tMatchFinder find) {
+void convertBook(benchmark::State& state, const std::string& name, tCompression compression) {
   if (!haveCorpus(state, name)) return;
   const tQuietFolder quiet;
   selectByteOrder();
@@ -124,7 +125,7 @@ void convertBook(benchmark::State& state, const std::string& name, tMatchFinder 
     stemName = "book";
     workName = "book.pdb";
     writeTextDatabase(text, std::filesystem::file_size(corpusFile(name)),
-                      std::fopen(workName.c_str(), "wb"), workName, find);
+                      std::fopen(workName.c_str(), "wb"), compression);
     std::fclose(text);
     pdbToHdb(name, true, "<");
     std::filesystem::remove(workName);
@@ -152,9 +153,14 @@ void registerAll() {
       RegisterBenchmark(("compress/" + std::string(path.name) + "/" + book).c_str(), compressBook,
                         book, path.find);
     }
+    // On one thread and on every core; the wall clock counts, as the workers share the work.
     for (const auto& path : availableSearchPaths()) {
-      RegisterBenchmark(("convert/" + std::string(path.name) + "/" + book).c_str(), convertBook,
-                        book, path.find);
+      for (unsigned threads : std::set<unsigned>{1, compressionFromEnvironment().threads}) {
+        const std::string label = "convert/" + std::string(path.name) +
+                                  "/threads:" + std::to_string(threads) + "/" + book;
+        RegisterBenchmark(label.c_str(), convertBook, book, tCompression{path.find, threads})
+            ->UseRealTime();
+      }
     }
     RegisterBenchmark(("txt2pdbdoc/" + book).c_str(), txt2pdbdocBook, book)->Iterations(3);
   }

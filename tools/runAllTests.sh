@@ -1,7 +1,8 @@
 #!/bin/sh
 # The whole test suite: the release build, the build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows program under wine, and the README's first command on
-# a clean clone. Installs first whatever packages the machine lacks.
+# UndefinedBehaviorSanitizer, the text route's tests under ThreadSanitizer, the Windows program
+# under wine, and the README's first command on a clean clone. Installs first whatever packages
+# the machine lacks.
 set -eu
 cd "$(dirname "$0")/.."
 tools/installPackages.sh test
@@ -9,5 +10,6 @@ tools/installPackages.sh test
 bench/makeCorpus.sh > /dev/null
 cmake --workflow --preset default
 cmake --workflow --preset debug
+cmake --workflow --preset tsan
 cmake --workflow --preset windows
 python3 tests/setup/testReadmeFirstCommand.py

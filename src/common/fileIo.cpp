@@ -1,7 +1,9 @@
 #include "common/fileIo.h"
 
+#include <cinttypes>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 #include "common/names.h"
 #include "platform/platform.h"
@@ -9,12 +11,16 @@
 namespace {
 
 // Temporary files are hidden, and their names hold none of the extensions that a directory
-// batch converts, should the listing show one before it is gone.
-std::string temporaryName(std::string_view folder, unsigned attempt) {
-  return std::string(folder) + ".trevanto-" + std::to_string(attempt) + ".tmp";
+// batch converts, should the listing show one before it is gone. The names are drawn at random:
+// files that a killed run left behind never stand in the way of a later run.
+std::string temporaryName(std::string_view folder) {
+  static std::mt19937_64 draw{std::random_device{}()};
+  char number[17];
+  std::snprintf(number, sizeof number, "%016" PRIx64, static_cast<std::uint64_t>(draw()));
+  return std::string(folder) + ".trevanto-" + number + ".tmp";
 }
 
-constexpr unsigned kTemporaryAttempts = 1000;
+constexpr unsigned kTemporaryAttempts = 100;
 
 bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
@@ -42,29 +48,34 @@ bool writeAndClose(std::FILE* stream, const std::function<bool(const tByteSink&)
   });
   written = written && produced;
   flushPending();
-  written = written && std::fflush(stream) == 0;
+  written = written && platform::syncToDisk(stream);
   return std::fclose(stream) == 0 && written;
 }
 
 }  // namespace
 
-bool writeFileReplacing(const std::string& path,
-                        const std::function<bool(const tByteSink&)>& produce) {
-  std::string_view folder = folderOf(path);
+std::optional<std::string> createTemporaryFile(std::string_view folder, std::FILE*& stream) {
   for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    std::string temporary = temporaryName(folder, attempt);
-    std::FILE* stream = nullptr;
+    std::string temporary = temporaryName(folder);
     switch (platform::createNewFile(temporary, stream)) {
       case platform::tCreateResult::alreadyExists:
         continue;
       case platform::tCreateResult::failed:
-        return false;
+        return std::nullopt;
       case platform::tCreateResult::created:
-        if (writeAndClose(stream, produce) && platform::replaceFile(temporary, path)) return true;
-        std::remove(temporary.c_str());
-        return false;
+        return temporary;
     }
   }
+  return std::nullopt;
+}
+
+bool writeFileReplacing(const std::string& path,
+                        const std::function<bool(const tByteSink&)>& produce) {
+  std::FILE* stream = nullptr;
+  const auto temporary = createTemporaryFile(folderOf(path), stream);
+  if (!temporary) return false;
+  if (writeAndClose(stream, produce) && platform::replaceFile(*temporary, path)) return true;
+  std::remove(temporary->c_str());
   return false;
 }
 

@@ -17,8 +17,8 @@ tConversionResult reportInvalid(const std::string& displayPath) {
 }  // namespace
 
 tConversionResult pdbToHdb(const std::string& displayPath, bool useStemName,
-                           std::string_view ownerText) {
-  const auto database = openByteSource(workName);
+                           std::string_view ownerText, const std::optional<std::string>& readFrom) {
+  const auto database = openByteSource(readFrom.value_or(workName));
   if (!database) {
     std::printf("error: file not found\r\n");
     return tConversionResult::inputMissing;

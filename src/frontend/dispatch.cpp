@@ -7,13 +7,13 @@
 
 tRunEnd convertDatabase(tRun& run, const std::string& displayPath) {
   workName = displayPath;
-  return afterConversion(run, pdbToHdb(displayPath, false, run.ownerText), displayPath);
+  return afterConversion(run, pdbToHdb(displayPath, false, run.ownerText));
 }
 
-tRunEnd afterConversion(tRun& run, tConversionResult result, const std::string& displayPath) {
+tRunEnd afterConversion(tRun& run, tConversionResult result) {
   switch (result) {
     case tConversionResult::converted:
-      return finishConversion(run, displayPath);
+      return finishConversion(run);
     case tConversionResult::invalidDatabase:
       return afterInvalidDatabase(run);
     case tConversionResult::inputMissing:
@@ -23,11 +23,7 @@ tRunEnd afterConversion(tRun& run, tConversionResult result, const std::string& 
   return kStatusFailed;
 }
 
-tRunEnd finishConversion(tRun& run, const std::string& displayPath) {
-  // A name with "pdb" in it may be the user's own database, so it is never deleted.
-  if (!contains(displayPath, "pdb") && !contains(displayPath, "PDB")) {
-    std::remove(workName.c_str());
-  }
+tRunEnd finishConversion(tRun& run) {
   if (!run.modeArgument) return handOff(run);
   const std::string& argument = *run.modeArgument;
   if ((namesTextFile(argument) || namesDatabase(argument)) && !contains(argument, "palmall")) {

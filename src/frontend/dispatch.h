@@ -21,10 +21,11 @@ using tRunEnd = std::optional<int>;
 /// Converts the database `displayPath` names, the book named after the database's own name.
 tRunEnd convertDatabase(tRun& run, const std::string& displayPath);
 
-/// `displayPath` names the converted input as the user gave it.
-tRunEnd afterConversion(tRun& run, tConversionResult result, const std::string& displayPath);
+tRunEnd afterConversion(tRun& run, tConversionResult result);
 
-tRunEnd finishConversion(tRun& run, const std::string& displayPath);
+/// Hands the HDB file of a single conversion to the desktop, or goes on with the next entry.
+/// The text route has already dealt with its intermediate.
+tRunEnd finishConversion(tRun& run);
 
 /// Hands the HDB file of `workName` to the desktop and ends the run.
 int handOff(tRun& run);

@@ -7,11 +7,32 @@
 #include "frontend/commandLine.h"
 #include "textdoc/pdbWriter.h"
 
+namespace {
+
+// A name with "pdb" in it may be meant to leave its database, so its intermediate takes its own
+// name once the HDB file is written; every other intermediate, and any after a failure, is
+// removed. It is named only where no file has its name, and never before it is complete, so
+// that nothing of it stands in the way of a later run.
+void keepOrRemoveIntermediate(const std::string& intermediate, tConversionResult result,
+                              const std::string& displayPath) {
+  const bool keep = result == tConversionResult::converted &&
+                    (contains(displayPath, "pdb") || contains(displayPath, "PDB"));
+  if (!keep ||
+      platform::moveToNewName(intermediate, workName) != platform::tCreateResult::created) {
+    std::remove(intermediate.c_str());
+  }
+}
+
+}  // namespace
+
 tRunEnd convertTextFile(tRun& run, const std::string& displayPath) {
+  const auto intermediate = textToPdb(displayPath);
   // A text refused before anything was written counts as an invalid database: a batch passes
   // over it.
-  if (textToPdb(displayPath) == tTextResult::refused) return afterInvalidDatabase(run);
-  return afterConversion(run, pdbToHdb(displayPath, true, run.ownerText), displayPath);
+  if (!intermediate) return afterInvalidDatabase(run);
+  const tConversionResult result = pdbToHdb(displayPath, true, run.ownerText, intermediate);
+  keepOrRemoveIntermediate(*intermediate, result, displayPath);
+  return afterConversion(run, result);
 }
 
 tRunEnd convertSingleTextFile(tRun& run) {

@@ -29,12 +29,24 @@ enum class tCreateResult { created, alreadyExists, failed };
 /// that a file this run did not create is never emptied.
 tCreateResult createNewFile(const std::string& path, std::FILE*& stream);
 
-/// Moves `from` over `to`, replacing a file of that name as one step where the system allows.
+/// Writes out what `stream` holds and waits until the disk has it, so that a crash cannot
+/// leave the file empty or partly written.
+bool syncToDisk(std::FILE* stream);
+
+/// Moves `from` over `to`, replacing a file of that name in one step, and waits until the disk
+/// holds the move.
 bool replaceFile(const std::string& from, const std::string& to);
+
+/// Gives `from` the name `to` only when no file has that name, in one step; `alreadyExists`
+/// leaves both as they were.
+tCreateResult moveToNewName(const std::string& from, const std::string& to);
 
 /// Hands `path` to the desktop's "open" action without waiting; what the desktop makes of it
 /// does not concern the caller.
 void openWithShell(const std::string& path);
+
+/// The processors this process may run on; at least 1.
+unsigned usableProcessors();
 
 /// The modal open-file dialog, offering text files first, then Palm documents, then all files,
 /// with "pdb" as the default extension. Returns the chosen file's full path, with the chosen

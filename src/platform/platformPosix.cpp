@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 extern char** environ;
 
@@ -48,8 +51,54 @@ tCreateResult createNewFile(const std::string& path, std::FILE*& stream) {
   return tCreateResult::failed;
 }
 
+bool syncToDisk(std::FILE* stream) {
+  if (std::fflush(stream) != 0) return false;
+#ifdef __linux__
+  return fdatasync(fileno(stream)) == 0;
+#else
+  return fsync(fileno(stream)) == 0;
+#endif
+}
+
+namespace {
+
+// The folder that holds `path`'s name: a moved name reaches the disk with its folder.
+void syncFolderOf(const std::string& path) {
+  const auto separator = path.rfind('/');
+  const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems cannot sync a folder; the file itself is complete in place all the same.
+  fsync(fd);
+  close(fd);
+}
+
+tCreateResult moveByLink(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed;
+  }
+  unlink(from.c_str());
+  return tCreateResult::created;
+}
+
+}  // namespace
+
 bool replaceFile(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  syncFolderOf(to);
+  return true;
+}
+
+tCreateResult moveToNewName(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return tCreateResult::created;
+  }
+  if (errno == EEXIST) return tCreateResult::alreadyExists;
+  // File systems without the flag still have links.
+  if (errno != EINVAL && errno != ENOSYS) return tCreateResult::failed;
+#endif
+  return moveByLink(from, to);
 }
 
 namespace {
@@ -85,6 +134,17 @@ void openWithShell(const std::string& path) {
   posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+}
+
+unsigned usableProcessors() {
+#ifdef __linux__
+  // Those the process is bound to, as by taskset, rather than all the machine has.
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&usable)));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 tListing openListing() {

@@ -59,9 +59,20 @@ tCreateResult createNewFile(const std::string& path, std::FILE*& stream) {
   return tCreateResult::failed;
 }
 
+bool syncToDisk(std::FILE* stream) {
+  return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+tCreateResult moveToNewName(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return tCreateResult::created;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? tCreateResult::alreadyExists
+                                                                     : tCreateResult::failed;
 }
 
 void openWithShell(const std::string& path) {
@@ -99,6 +110,15 @@ std::optional<std::string> chooseFileToOpen() {
   std::error_code error;
   std::filesystem::current_path(std::filesystem::path(file).parent_path(), error);
   return std::string(file);
+}
+
+unsigned usableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<unsigned>(__builtin_popcountll(process));
+  }
+  return 1;
 }
 
 tListing openListing() {

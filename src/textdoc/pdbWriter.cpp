@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -12,8 +14,7 @@
 #include "common/pdbFormat.h"
 #include "platform/platform.h"
 #include "textdoc/bigEndian.h"
-#include "textdoc/cleanup.h"
-#include "textdoc/compressor.h"
+#include "textdoc/compressionPool.h"
 
 namespace {
 
@@ -32,11 +33,12 @@ constexpr std::size_t kStreamBuffer = 1 << 16;
   endProcess(kStatusCannotWrite);
 }
 
-// The database being written. Any failure to write it removes it and ends the run, so that no
-// half-written database is left behind.
+struct tWriteFailed {};
+
+// The database being written; a failed write throws tWriteFailed.
 class tDatabaseOutput {
  public:
-  tDatabaseOutput(std::FILE* stream, std::string name) : stream_(stream), name_(std::move(name)) {
+  explicit tDatabaseOutput(std::FILE* stream) : stream_(stream) {
     std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
   }
 
@@ -61,16 +63,11 @@ class tDatabaseOutput {
   void close() { check(std::fclose(stream_.release()) == 0); }
 
  private:
-  void check(bool done) {
-    if (done) return;
-    if (stream_) std::fclose(stream_.release());
-    std::remove(name_.c_str());
-    std::printf("error: could not write %s\r\n", name_.c_str());
-    endProcess(kStatusCannotWrite);
+  static void check(bool done) {
+    if (!done) throw tWriteFailed{};
   }
 
   tStream stream_;
-  std::string name_;
   std::uint64_t position_ = 0;
 };
 
@@ -101,7 +98,7 @@ void putPdbHeader(tDatabaseOutput& out, std::uint16_t textRecords) {
 }
 
 // Record i's data offset as first written: where it would be if every earlier text record
-// held a whole block. The real offset goes in just before the record is written.
+// held a whole block. The real offset goes in once the record is written.
 void putRecordList(tDatabaseOutput& out, std::uint16_t textRecords) {
   const std::uint32_t record0 = recordListEnd(textRecords) + 2;
   out.putBig32(record0);
@@ -160,20 +157,36 @@ struct tTextWritten {
   std::uint32_t bytesRead = 0;
 };
 
+tBuf readBlock(std::FILE* text) {
+  tBuf block;
+  block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kReadBuffer);
+  block.length = static_cast<std::uint32_t>(std::fread(block.bytes.get(), 1, kBlockSize, text));
+  return block;
+}
+
+// The text is read block by block into the pool, which compresses several at a time while the
+// records go out in order as they come back.
 tTextWritten putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint16_t textRecords,
-                            tMatchFinder find) {
+                            const tCompression& compression) {
   tTextWritten written;
   tPendingOffsets offsets;
-  tBuf block;
-  for (; written.records < textRecords; ++written.records) {
+  tCompressionPool pool(compression.threads, compression.find);
+  std::uint32_t blocksRead = 0;
+  bool textEnded = false;
+  while (written.records < textRecords) {
+    for (; !textEnded && blocksRead < textRecords && pool.hasRoom(); ++blocksRead) {
+      tBuf block = readBlock(text);
+      textEnded = block.length == 0;
+      if (textEnded) break;
+      written.bytesRead += block.length;
+      pool.handIn(std::move(block));
+    }
+    // A record that the text ended before keeps the end of the file as its offset.
     offsets.add(out, written.records + 1u);
-    block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kReadBuffer);
-    block.length = static_cast<std::uint32_t>(std::fread(block.bytes.get(), 1, kBlockSize, text));
-    if (block.length == 0) break;
-    written.bytesRead += block.length;
-    cleanText(block);
-    compressBlockWith(block, find);
-    out.put(block.bytes.get(), block.length);
+    if (!pool.holdsBlocks()) break;
+    const tBuf record = pool.takeNext();
+    out.put(record.bytes.get(), record.length);
+    ++written.records;
   }
   offsets.putInList(out);
   return written;
@@ -191,9 +204,50 @@ void lowerCounts(tDatabaseOutput& out, const tTextWritten& written, std::uint16_
   out.putBig16(written.records);
 }
 
+tMatchFinder searchNamed(const char* name) {
+  for (const auto& path : availableSearchPaths()) {
+    if (name != nullptr && std::strcmp(path.name, name) == 0) return path.find;
+  }
+  return fastestSearch();
+}
+
+unsigned threadsNamed(const char* count) {
+  if (count != nullptr) return static_cast<unsigned>(std::strtoul(count, nullptr, 10));
+  return platform::usableProcessors();
+}
+
+bool nameIsTaken(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::symlink_status(name, error).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+[[noreturn]] void endAfterFailedWrite(const std::string& temporary) {
+  std::remove(temporary.c_str());
+  std::printf("error: could not write %s\r\n", workName.c_str());
+  endProcess(kStatusCannotWrite);
+}
+
+// The database is written under a temporary name, so that no run, however it ends, leaves a
+// partial database where the next run would meet it.
+std::string writeIntermediate(std::FILE* text, std::uint64_t textSize) {
+  std::FILE* database = nullptr;
+  const auto temporary = createTemporaryFile("", database);
+  if (!temporary) endWithoutFiles();
+  if (!writeTextDatabase(text, textSize, database, compressionFromEnvironment())) {
+    endAfterFailedWrite(*temporary);
+  }
+  return *temporary;
+}
+
 }  // namespace
 
-tTextResult textToPdb(const std::string& fileName) {
+tCompression compressionFromEnvironment() {
+  return {searchNamed(std::getenv("TREVANTO_SEARCH")),
+          threadsNamed(std::getenv("TREVANTO_THREADS"))};
+}
+
+std::optional<std::string> textToPdb(const std::string& fileName) {
   if (!selectByteOrder()) {
     std::printf("\nfailed to select proper byte swapping algorithm");
     endProcess(1);
@@ -205,32 +259,30 @@ tTextResult textToPdb(const std::string& fileName) {
   workName = stemName + ".pdb";
   if (*textSize > kLargestText) {
     std::printf("error: %s is too large\r\n", fileName.c_str());
-    return tTextResult::refused;
+    return std::nullopt;
   }
-  std::FILE* created = nullptr;
-  switch (platform::createNewFile(workName, created)) {
-    case platform::tCreateResult::alreadyExists:
-      std::printf("error: %s already exists\r\n", workName.c_str());
-      return tTextResult::refused;
-    case platform::tCreateResult::failed:
-      endWithoutFiles();
-    case platform::tCreateResult::created:
-      break;
+  if (nameIsTaken(workName)) {
+    std::printf("error: %s already exists\r\n", workName.c_str());
+    return std::nullopt;
   }
-  writeTextDatabase(text.get(), *textSize, created, workName);
-  return tTextResult::written;
+  return writeIntermediate(text.get(), *textSize);
 }
 
-void writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::FILE* database,
-                       const std::string& databaseName, tMatchFinder find) {
+bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::FILE* database,
+                       const tCompression& compression) {
   std::setvbuf(text, nullptr, _IOFBF, kStreamBuffer);
-  tDatabaseOutput out(database, databaseName);
-  const std::uint16_t textRecords = textRecordCount(textSize);
-  putPdbHeader(out, textRecords);
-  putRecordList(out, textRecords);
-  putDocHeader(out, static_cast<std::uint32_t>(textSize), textRecords);
-  std::printf("\n");
-  const tTextWritten written = putTextRecords(out, text, textRecords, find);
-  lowerCounts(out, written, textRecords);
-  out.close();
+  tDatabaseOutput out(database);
+  try {
+    const std::uint16_t textRecords = textRecordCount(textSize);
+    putPdbHeader(out, textRecords);
+    putRecordList(out, textRecords);
+    putDocHeader(out, static_cast<std::uint32_t>(textSize), textRecords);
+    std::printf("\n");
+    const tTextWritten written = putTextRecords(out, text, textRecords, compression);
+    lowerCounts(out, written, textRecords);
+    out.close();
+  } catch (const tWriteFailed&) {
+    return false;
+  }
+  return true;
 }

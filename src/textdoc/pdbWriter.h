@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "textdoc/matchSearch.h"
@@ -11,20 +12,29 @@
 /// The most text the 16-bit record counts can hold: 65534 records of 4096 bytes.
 inline constexpr std::uint64_t kLargestText = 65534ull * 4096;
 
-enum class tTextResult { written, refused };
+/// How the blocks of a text are compressed: every choice writes the same database.
+struct tCompression {
+  tMatchFinder find = fastestSearch();
+  /// Blocks compressed at a time, each on a thread of its own; 1 compresses on the caller's.
+  unsigned threads = 1;
+};
 
-/// Writes the text file `fileName` as the database named by `workName`: the stem of its base
-/// name followed by ".pdb", in the current directory; `stemName` receives the stem. Refuses,
-/// with a message and without touching any file, a text larger than kLargestText and a text
-/// whose database name is taken, since that file is not ours to overwrite. When the text cannot
-/// be opened or the database cannot be written, the process ends with status 2 and no
-/// database is left behind.
-tTextResult textToPdb(const std::string& fileName);
+/// The fastest search on every processor this process may use. Benchmarks and tests may choose
+/// another search path by its name in TREVANTO_SEARCH, and the thread count in TREVANTO_THREADS.
+tCompression compressionFromEnvironment();
+
+/// Writes the text file `fileName` as the database that `workName` names: the stem of its base
+/// name followed by ".pdb", in the current directory; `stemName` receives the stem. The
+/// database is written under a hidden temporary name beside it, returned here, and keeps that
+/// name until the caller gives it its own or removes it. Refuses with a message, returning
+/// nothing and touching no file, a text larger than kLargestText and a text whose database name
+/// is taken, since that file is not ours to overwrite. When the text cannot be opened or the
+/// database cannot be written, the process ends with status 2 and no database is left behind.
+std::optional<std::string> textToPdb(const std::string& fileName);
 
 /// Writes the database of the text in `text`, measured at `textSize` bytes, into `database`,
-/// which is named `databaseName` and is closed afterwards. A text that yields fewer bytes than
-/// measured gives a database of the records written, its counts lowered to match. The name
-/// field holds the book name of `stemName`; selectByteOrder must have succeeded. The blocks are
-/// compressed with the search `find`.
-void writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::FILE* database,
-                       const std::string& databaseName, tMatchFinder find = fastestSearch());
+/// and closes it; false when a write failed. A text that yields fewer bytes than measured gives
+/// a database of the records written, its counts lowered to match. The name field holds the
+/// book name of `stemName`; selectByteOrder must have succeeded.
+bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::FILE* database,
+                       const tCompression& compression = {});

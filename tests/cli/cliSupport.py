@@ -90,7 +90,8 @@ class CliTestCase(unittest.TestCase):
     def setUp(self):
         if not BINARY:
             self.fail("TREVANTO_BINARY is not set")
-        self.root = tempfile.mkdtemp(prefix="trevanto-cli-")
+        # No '-' before the random part: a path holding "-h" would ask for the usage text.
+        self.root = tempfile.mkdtemp(prefix="trevanto_cli_")
         self.work = os.path.join(self.root, "work")
         os.mkdir(self.work)
         self.tools = os.path.join(self.root, "tools")
@@ -125,7 +126,7 @@ class CliTestCase(unittest.TestCase):
         return env
 
     def run_trevanto(self, *arguments, cwd=None, file_size_limit=None, as_user=None,
-                     program=BINARY):
+                     program=BINARY, extra_env=None):
         """Runs the program (the built one, unless `program` names another) without a terminal
         of its own, so that nothing can prompt on the developer's terminal."""
         def prepare_child():
@@ -136,7 +137,8 @@ class CliTestCase(unittest.TestCase):
                 os.setuid(as_user)
 
         completed = subprocess.run(
-            PREFIX + [program, *arguments], cwd=cwd or self.work, env=self.environment(),
+            PREFIX + [program, *arguments], cwd=cwd or self.work,
+            env={**self.environment(), **(extra_env or {})},
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=120,
             start_new_session=True, preexec_fn=prepare_child)
         return Result(completed)

@@ -1,6 +1,7 @@
 """Converting one text file named on the command line, through an intermediate database."""
 
 import os
+import random
 import stat
 
 import cliSupport
@@ -66,6 +67,43 @@ class TextRoute(CliTestCase):
         os.chmod(self.path("notes.txt"), stat.S_IRUSR)
         self.assertEqual(self.run_trevanto("notes.txt").status, 0)
         self.assertIn("notes.hdb", self.files())
+
+
+def long_text(blocks):
+    """Words over many blocks, with the line ends and control bytes that cleanup changes."""
+    draw = random.Random(blocks)
+    vocabulary = [b"lantern", b"river", b"night", b"\r\n", b"caf\xc3\xa9", b"\x01", b"  ", b"."]
+    return b" ".join(draw.choice(vocabulary) for _ in range(blocks * 700))
+
+
+class TextRouteOnEveryCore(CliTestCase):
+    """The blocks of a text are compressed on as many threads as the processor has cores;
+    TREVANTO_THREADS and TREVANTO_SEARCH, which only tests and benchmarks set, choose others."""
+
+    def test_every_thread_count_and_search_gives_the_same_files(self):
+        self.write("notes.txt", long_text(60))
+        reference = None
+        for threads in [None, "1", "2", "7"]:
+            for search in [None, "words", "sse2"]:
+                with self.subTest(threads=threads, search=search):
+                    settings = {"TREVANTO_THREADS": threads, "TREVANTO_SEARCH": search}
+                    result = self.run_trevanto(
+                        "notes.txt", extra_env={k: v for k, v in settings.items() if v})
+                    self.assertEqual(result.stdout, b"\nnotes.hdb created.\r\n")
+                    self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
+                    reference = reference or self.read("notes.hdb")
+                    self.assertEqual(self.read("notes.hdb"), reference)
+                    os.remove(self.path("notes.hdb"))
+
+    def test_a_write_failure_amid_many_threads_leaves_nothing(self):
+        self.write("notes.txt", long_text(100))
+        for threads in ["1", "4"]:
+            with self.subTest(threads=threads):
+                result = self.run_trevanto("notes.txt", file_size_limit=30000,
+                                           extra_env={"TREVANTO_THREADS": threads})
+                self.assertEqual(result.stdout, b"\nerror: could not write notes.pdb\r\n")
+                self.assertEqual(result.status, 2)
+                self.assertEqual(self.files(), ["notes.txt"])
 
 
 class WhereWindowsDiffers(CliTestCase):

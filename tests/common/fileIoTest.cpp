@@ -84,9 +84,41 @@ TEST_F(FileIo, AWriterThatGivesUpLeavesTheTargetAsItWas) {
   EXPECT_EQ(readFile("out.hdb"), (tTestBytes{1, 2, 3}));
 }
 
-TEST_F(FileIo, ATemporaryNameInUseIsPassedOverAndLeftAlone) {
-  writeFile(".trevanto-0.tmp", {5});
+TEST_F(FileIo, TemporaryFilesLeftByKilledRunsNeitherBlockNorAreTouched) {
+  std::vector<std::string> expected;
+  for (unsigned i = 0; i < 1000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".trevanto-%016x.tmp", i);
+    writeFile(name, {5});
+    expected.push_back(name);
+  }
+  expected.push_back("out.hdb");
   ASSERT_TRUE(replaceWith("out.hdb", tTestBytes{1}));
-  EXPECT_EQ(readFile(".trevanto-0.tmp"), tTestBytes{5});
-  EXPECT_EQ(listing(), (std::vector<std::string>{".trevanto-0.tmp", "out.hdb"}));
+  EXPECT_EQ(readFile("out.hdb"), tTestBytes{1});
+  EXPECT_EQ(readFile(expected.front()), tTestBytes{5});
+  EXPECT_EQ(listing(), expected);
+}
+
+TEST_F(FileIo, TemporaryFilesAreNewHiddenAndNamedLikeNoBook) {
+  std::FILE* first = nullptr;
+  std::FILE* second = nullptr;
+  const auto firstName = createTemporaryFile("", first);
+  const auto secondName = createTemporaryFile("", second);
+  ASSERT_TRUE(firstName && secondName);
+  std::fclose(first);
+  std::fclose(second);
+  EXPECT_NE(*firstName, *secondName);
+  for (const std::string& name : {*firstName, *secondName}) {
+    EXPECT_EQ(name.front(), '.');
+    for (const char* key : {".pdb", ".PDB", ".txt", ".TXT", "all"}) {
+      EXPECT_EQ(name.find(key), std::string::npos) << name;
+    }
+  }
+  std::filesystem::create_directory("sub");
+  std::FILE* inFolder = nullptr;
+  const auto inFolderName = createTemporaryFile("sub/", inFolder);
+  ASSERT_TRUE(inFolderName);
+  std::fclose(inFolder);
+  EXPECT_EQ(inFolderName->rfind("sub/.trevanto-", 0), 0u);
+  EXPECT_FALSE(createTemporaryFile("no-such-folder/", inFolder));
 }

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "support/corpus.h"
 #include "support/literalSearch.h"
 #include "support/textSamples.h"
 #include "textdoc/cleanup.h"
@@ -26,11 +23,6 @@ void expectSameRecords(std::span<const unsigned char> text, const std::string& w
   for (const auto& path : availableSearchPaths()) {
     EXPECT_EQ(compressedWith(text, path.find), expected) << path.name << ": " << what;
   }
-}
-
-tTestBytes corpusFile(const std::string& name) {
-  std::ifstream in(std::filesystem::path(TREVANTO_CORPUS_DIR) / name, std::ios::binary);
-  return tTestBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -57,8 +49,8 @@ TEST(MatchSearch, EveryPathAgreesWithTheLiteralSearchOnGeneratedBlocks) {
 
 TEST(MatchSearch, EveryPathAgreesWithTheLiteralSearchOnTheCorpus) {
   bool anyBook = false;
-  for (const char* name : {"kjv.txt", "chinese.txt"}) {
-    const tTestBytes text = corpusFile(name);
+  for (const char* name : kCorpusBooks) {
+    const tTestBytes text = corpusBook(name);
     anyBook = anyBook || !text.empty();
     for (std::size_t at = 0; at < text.size(); at += 4096) {
       tBuf block =

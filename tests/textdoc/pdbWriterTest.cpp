@@ -3,21 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/names.h"
+#include "support/corpus.h"
 #include "support/palmDocDecoder.h"
 #include "support/scratchDirectory.h"
+#include "support/textSamples.h"
 #include "textdoc/bigEndian.h"
 
 namespace {
 
 class TextToPdb : public tScratchDirectory {
  protected:
-  tTextResult convert(const std::string& name) {
+  /// The database written from the text `name`, taken from the hidden file that holds it;
+  /// nothing when the text was refused.
+  std::optional<tTestBytes> convert(const std::string& name) {
     testing::internal::CaptureStdout();
-    const tTextResult result = textToPdb(name);
+    const auto intermediate = textToPdb(name);
     printed_ = testing::internal::GetCapturedStdout();
-    return result;
+    if (!intermediate) return std::nullopt;
+    EXPECT_EQ(intermediate->rfind(".trevanto-", 0), 0u) << *intermediate;
+    tTestBytes database = readFile(*intermediate);
+    std::filesystem::remove(*intermediate);
+    return database;
   }
 
   std::string printed_;
@@ -53,7 +63,7 @@ tTestBytes expectedHeader(const std::string& name, std::uint16_t textRecords) {
 
 TEST_F(TextToPdb, AnEmptyTextGivesRecord0Alone) {
   writeFile("empty.txt", {});
-  EXPECT_EQ(convert("empty.txt"), tTextResult::written);
+  const auto database = convert("empty.txt");
   EXPECT_EQ(printed_, "\n");
   EXPECT_EQ(workName, "empty.pdb");
   EXPECT_EQ(stemName, "empty");
@@ -63,13 +73,13 @@ TEST_F(TextToPdb, AnEmptyTextGivesRecord0Alone) {
                            0, 2, 0,    0,  0,    0,    0,    0,     // compression 2, text length 0
                            0, 0, 0x10, 0,  0,    0,    0,    0};    // no records of 4096 bytes
   expected.insert(expected.end(), rest.begin(), rest.end());
-  EXPECT_EQ(readFile("empty.pdb"), expected);
+  EXPECT_EQ(database, expected);
+  EXPECT_EQ(listing(), std::vector<std::string>{"empty.txt"});
 }
 
 TEST_F(TextToPdb, OneLetterGivesOneRecordBehindRecord0) {
   writeFile("a.txt", {'a'});
-  EXPECT_EQ(convert("a.txt"), tTextResult::written);
-  const tTestBytes database = readFile("a.pdb");
+  const tTestBytes database = convert("a.txt").value();
   ASSERT_EQ(database.size(), 113u);
   EXPECT_EQ(slice(database, 0, 78), expectedHeader("a", 1));
   EXPECT_EQ(slice(database, 78, 113),
@@ -86,9 +96,7 @@ TEST_F(TextToPdb, BlocksOf4096BytesMakeOneRecordEachWithTheirRealOffsets) {
     tTestBytes text(size, 'x');
     text.back() = 'y';
     writeFile("t.txt", text);
-    std::filesystem::remove("t.pdb");
-    EXPECT_EQ(convert("t.txt"), tTextResult::written);
-    const tTestBytes database = readFile("t.pdb");
+    const tTestBytes database = convert("t.txt").value();
     const std::uint16_t records = big16(database, 76);
     EXPECT_EQ(records, 1 + (size + 4095) / 4096);
     const std::uint32_t record0 = big32(database, 78);
@@ -110,8 +118,7 @@ TEST_F(TextToPdb, BlocksOf4096BytesMakeOneRecordEachWithTheirRealOffsets) {
 
 TEST_F(TextToPdb, TextLengthCountsWhatCleanupRemoves) {
   writeFile("crlf.txt", {'a', '\r', '\n', 'b', 0x01});
-  EXPECT_EQ(convert("crlf.txt"), tTextResult::written);
-  const tTestBytes database = readFile("crlf.pdb");
+  const tTestBytes database = convert("crlf.txt").value();
   EXPECT_EQ(big32(database, 96 + 4), 5u);
   EXPECT_EQ(decodePalmDoc(slice(database, 112, database.size())), (tTestBytes{'a', '\n', 'b'}));
 }
@@ -120,8 +127,7 @@ TEST_F(TextToPdb, ABlockOfControlBytesIsAnEmptyRecord) {
   tTestBytes text(4096, 0x01);
   text.push_back('z');
   writeFile("c.txt", text);
-  EXPECT_EQ(convert("c.txt"), tTextResult::written);
-  const tTestBytes database = readFile("c.pdb");
+  const tTestBytes database = convert("c.txt").value();
   EXPECT_EQ(big32(database, 86), big32(database, 94));
   EXPECT_EQ(database.back(), 'z');
 }
@@ -145,20 +151,20 @@ TEST_F(TextToPdb, TheDatabaseIsNamedAfterTheStemOfTheBaseName) {
   std::filesystem::create_directory("texts");
   for (const auto& test : cases) {
     writeFile(test.text, {'h', 'i'});
-    EXPECT_EQ(convert(test.text), tTextResult::written) << test.text;
+    const tTestBytes database = convert(test.text).value();
     EXPECT_EQ(workName, test.database);
-    const tTestBytes database = readFile(test.database);
     tTestBytes nameField(32, 0);
     std::copy(test.nameField.begin(), test.nameField.end(), nameField.begin());
     EXPECT_EQ(slice(database, 0, 32), nameField) << test.text;
   }
   EXPECT_FALSE(exists("texts/inner.pdb"));
+  EXPECT_FALSE(exists("inner.pdb"));
 }
 
 TEST_F(TextToPdb, ADatabaseNameThatIsTakenIsRefusedAndLeftAlone) {
   writeFile("book.txt", {'n', 'e', 'w'});
   writeFile("book.pdb", {'o', 'l', 'd'});
-  EXPECT_EQ(convert("book.txt"), tTextResult::refused);
+  EXPECT_FALSE(convert("book.txt"));
   EXPECT_EQ(printed_, "error: book.pdb already exists\r\n");
   EXPECT_EQ(readFile("book.pdb"), (tTestBytes{'o', 'l', 'd'}));
 }
@@ -166,21 +172,44 @@ TEST_F(TextToPdb, ADatabaseNameThatIsTakenIsRefusedAndLeftAlone) {
 TEST_F(TextToPdb, ATextTooLargeForTheRecordCountsIsRefusedBeforeAnythingIsWritten) {
   writeFile("big.txt", {});
   std::filesystem::resize_file("big.txt", kLargestText + 1);
-  EXPECT_EQ(convert("big.txt"), tTextResult::refused);
+  EXPECT_FALSE(convert("big.txt"));
   EXPECT_EQ(printed_, "error: big.txt is too large\r\n");
   EXPECT_EQ(listing(), std::vector<std::string>{"big.txt"});
 }
 
+namespace {
+
+// The database that writeTextDatabase makes of the file `textName` measured at `textSize`.
+tTestBytes databaseOf(const std::string& textName, std::uint64_t textSize,
+                      const tCompression& compression) {
+  std::FILE* text = std::fopen(textName.c_str(), "rb");
+  std::FILE* database = std::fopen("written.pdb", "wb");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(writeTextDatabase(text, textSize, database, compression));
+  testing::internal::GetCapturedStdout();
+  std::fclose(text);
+  std::ifstream in("written.pdb", std::ios::binary);
+  return tTestBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Blocks of every kind one after the other, `blocks` of them and a part of one more.
+tTestBytes manyKindsOfText(std::size_t blocks) {
+  tTestBytes text;
+  for (std::uint32_t seed = 0; text.size() < blocks * 4096; ++seed) {
+    for (const auto& sample : textSamples(4096, seed)) {
+      text.insert(text.end(), sample.bytes.begin(), sample.bytes.end());
+    }
+  }
+  text.resize(blocks * 4096 + 1234);
+  return text;
+}
+
+}  // namespace
+
 TEST_F(TextToPdb, ATextShorterThanMeasuredGivesAConsistentDatabase) {
   writeFile("short.txt", tTestBytes(5000, 'q'));
   ASSERT_TRUE(selectByteOrder());
-  std::FILE* text = std::fopen("short.txt", "rb");
-  std::FILE* database = std::fopen("short.pdb", "wb");
-  testing::internal::CaptureStdout();
-  writeTextDatabase(text, 3 * 4096 + 10, database, "short.pdb");
-  testing::internal::GetCapturedStdout();
-  std::fclose(text);
-  const tTestBytes written = readFile("short.pdb");
+  const tTestBytes written = databaseOf("short.txt", 3 * 4096 + 10, {});
   EXPECT_EQ(big16(written, 76), 3u);  // record 0 and the two records read
   const std::uint32_t record0 = big32(written, 78);
   EXPECT_EQ(big32(written, record0 + 4), 5000u);
@@ -188,4 +217,37 @@ TEST_F(TextToPdb, ATextShorterThanMeasuredGivesAConsistentDatabase) {
   const auto last = decodePalmDoc(slice(written, big32(written, 94), written.size()));
   ASSERT_TRUE(last);
   EXPECT_EQ(last->size(), 5000u - 4096u);
+  EXPECT_EQ(databaseOf("short.txt", 3 * 4096 + 10, {fastestSearch(), 4}), written);
+}
+
+TEST_F(TextToPdb, EveryThreadCountWritesTheDatabaseOfOneThread) {
+  ASSERT_TRUE(selectByteOrder());
+  stemName = "book";
+  std::vector<std::pair<std::string, tTestBytes>> texts;
+  for (std::size_t size : {0u, 1u, 4096u, 4097u}) {
+    texts.emplace_back(std::to_string(size) + " bytes", manyKindsOfText(1));
+    texts.back().second.resize(size);
+  }
+  texts.emplace_back("many blocks", manyKindsOfText(150));
+  for (const char* book : kCorpusBooks) texts.emplace_back(book, corpusBook(book));
+  for (const auto& [what, text] : texts) {
+    writeFile("text.txt", text);
+    const tTestBytes single = databaseOf("text.txt", text.size(), {fastestSearch(), 1});
+    for (unsigned threads : {2u, 3u, 8u}) {
+      EXPECT_EQ(databaseOf("text.txt", text.size(), {fastestSearch(), threads}), single)
+          << what << " on " << threads << " threads";
+    }
+  }
+}
+
+TEST_F(TextToPdb, AWriteFailureUnderManyThreadsEndsTheWriting) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full, whose every write fails";
+  ASSERT_TRUE(selectByteOrder());
+  writeFile("text.txt", manyKindsOfText(100));
+  std::FILE* text = std::fopen("text.txt", "rb");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(writeTextDatabase(text, 100 * 4096 + 1234, full, {fastestSearch(), 4}));
+  testing::internal::GetCapturedStdout();
+  std::fclose(text);
 }

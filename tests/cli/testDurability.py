@@ -1,0 +1,215 @@
+"""Nothing is lost on a full disk or when the program is killed.
+
+A full disk: each conversion runs on a small file system of its own (a tmpfs, mounted in a user
+and mount namespace, so no root privileges are needed), filled to leave a few pages, page count
+after page count. Every run either writes the complete HDB file or prints its error, and leaves
+no temporary file, no intermediate, and an existing HDB file as it was.
+
+A kill: strace stops the program with SIGKILL at every call of a system call that changes files,
+one run per call. The HDB file is then absent, the old one or the complete new one, and the next
+run, a batch over the same folder, converts as if nothing had happened.
+
+Linux only: under wine, files are created by the wine server, which sees neither namespace nor
+strace. Exits with 77 where neither tool can be had.
+"""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import unittest
+
+import cliSupport
+from cliSupport import CliTestCase, build_pdb, doc_header
+
+PAGE = 4096
+KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "close", "rename", "renameat2", "link",
+               "unlink"]
+NAMESPACE_FLAG = "TREVANTO_TEST_IN_NAMESPACE"
+
+
+def words(count, seed):
+    draw = random.Random(seed)
+    vocabulary = [b"book", b"reader", b"page", b"night", b"river", b"letter", b"\xc3\xa9t\xc3\xa9",
+                  b"chapter", b"lantern", b"\r\n"]
+    return b" ".join(draw.choice(vocabulary) for _ in range(count))
+
+
+def large_book(records, seed=1):
+    draw = random.Random(seed)
+    texts = [bytes(draw.getrandbits(8) for _ in range(PAGE)) for _ in range(records)]
+    return build_pdb([doc_header(1, PAGE * records, records)] + texts, name=b"Large Book")
+
+
+def have_private_mounts():
+    return os.environ.get(NAMESPACE_FLAG) == "1"
+
+
+class Durability(CliTestCase):
+    """A book of each route, an old HDB file beside it, and what a clean run gives for it."""
+
+    ROUTES = {
+        "database": ("book.pdb", "book.hdb", lambda: large_book(24)),
+        "text": ("notes.txt", "notes.hdb", lambda: words(12000, 2)),
+    }
+
+    def prepare(self, route, folder=None):
+        source, hdb, content = self.ROUTES[route]
+        folder = folder or self.work
+        with open(os.path.join(folder, source), "wb") as out:
+            out.write(content())
+        with open(os.path.join(folder, hdb), "wb") as out:
+            out.write(b"the old HDB file")
+        return source, hdb
+
+    def clean_run(self, route, *arguments):
+        """Stdout, status and HDB file of a run in a fresh folder."""
+        folder = os.path.join(self.root, "clean-" + route + "-".join(arguments))
+        os.mkdir(folder)
+        source, hdb = self.prepare(route, folder)
+        result = self.run_trevanto(*(arguments or (source,)), cwd=folder)
+        self.assertEqual(result.status, 0)
+        with open(os.path.join(folder, hdb), "rb") as made:
+            return result.stdout, made.read()
+
+    def assert_hdb_whole_or_old(self, hdb, complete):
+        self.assertIn(self.read(hdb), [b"the old HDB file", complete])
+
+    def leftovers(self, expected):
+        return [name for name in self.files() if name not in expected]
+
+
+@unittest.skipUnless(have_private_mounts(), "no user and mount namespace to mount a tmpfs in")
+class FullDisk(Durability):
+    def setUp(self):
+        super().setUp()
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", self.work], check=True)
+
+    def tearDown(self):
+        # Lazily: the desktop opener of a successful run may still be starting in the folder.
+        subprocess.run(["umount", "--lazy", self.work], check=True)
+        super().tearDown()
+
+    def fill_leaving(self, pages):
+        """Fills the file system but for `pages` pages."""
+        status = os.statvfs(self.work)
+        with open(self.path("filler"), "wb") as filler:
+            filler.write(bytes(status.f_bavail * status.f_frsize - pages * PAGE))
+
+    def sweep(self, route, failures):
+        """Runs the route with 0, 1, 2 ... pages free until it succeeds; `failures` maps each
+        message it may print to its status."""
+        clean_stdout, complete = self.clean_run(route)
+        outcomes = []
+        for pages in range(64):
+            with self.subTest(pages=pages):
+                for name in os.listdir(self.work):
+                    os.remove(self.path(name))
+                source, hdb = self.prepare(route)
+                self.fill_leaving(pages)
+                result = self.run_trevanto(source)
+                expected_files = sorted(["filler", source, hdb])
+                self.assertEqual(self.files(), expected_files)
+                if result.stdout == clean_stdout:
+                    self.assertEqual((result.status, self.read(hdb)), (0, complete))
+                    outcomes.append("created")
+                    break
+                self.assertIn(result.stdout, failures)
+                self.assertEqual(result.status, failures[result.stdout])
+                self.assertEqual(self.read(hdb), b"the old HDB file")
+                outcomes.append(result.stdout)
+        self.assertEqual(outcomes[-1], "created")
+        return outcomes
+
+    def test_a_database_on_a_full_disk(self):
+        outcomes = self.sweep("database", {b"error: output file not found\r\n": 1})
+        self.assertGreater(len(outcomes), 20, "a failure at every page of the output")
+
+    def test_a_text_on_a_full_disk(self):
+        outcomes = self.sweep("text", {b"\nerror: could not write notes.pdb\r\n": 2,
+                                       b"\nerror: output file not found\r\n": 1})
+        self.assertIn(b"\nerror: could not write notes.pdb\r\n", outcomes)
+        self.assertIn(b"\nerror: output file not found\r\n", outcomes)
+
+
+@unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+class Killed(Durability):
+    def environment(self):
+        # LeakSanitizer cannot look for leaks in a process that strace traces.
+        env = super().environment()
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        return env
+
+    def traced(self, arguments, kill_at=None):
+        command = ["strace", "-o", os.devnull, "-e", "trace=" + ",".join(KILL_POINTS)]
+        if kill_at:
+            name, count = kill_at
+            command += ["-e", f"inject={name}:signal=KILL:when={count}"]
+        return subprocess.run(command + [cliSupport.BINARY, *arguments], cwd=self.work,
+                              env=self.environment(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, start_new_session=True, timeout=120)
+
+    def kill_points(self, route):
+        """Every call of a system call that changes files in a clean run of the route."""
+        folder = os.path.join(self.root, "counted")
+        os.mkdir(folder)
+        source, _ = self.prepare(route, folder)
+        log = os.path.join(self.root, "strace.log")
+        subprocess.run(["strace", "-o", log, "-e", "trace=" + ",".join(KILL_POINTS),
+                        cliSupport.BINARY, source], cwd=folder, env=self.environment(),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+        counts = {}
+        with open(log) as calls:
+            for call in calls:
+                name = call.split("(", 1)[0]
+                if name in KILL_POINTS:
+                    counts[name] = counts.get(name, 0) + 1
+        return [(name, n) for name, count in counts.items() for n in range(1, count + 1)]
+
+    def kill_everywhere(self, route):
+        _, complete = self.clean_run(route)
+        batch_stdout, _ = self.clean_run(route, "all")
+        points = self.kill_points(route)
+        self.assertGreater(len(points), 20)
+        for point in points:
+            with self.subTest(kill_at=point):
+                for name in os.listdir(self.work):
+                    os.remove(self.path(name))
+                source, hdb = self.prepare(route)
+                content = self.read(source)
+                killed = self.traced([source], kill_at=point)
+                self.assertEqual(killed.returncode, -9, "killed where it was asked to be")
+                self.assert_hdb_whole_or_old(hdb, complete)
+                self.assertEqual(self.read(source), content)
+                for name in self.leftovers([source, hdb]):
+                    self.assertRegex(name, r"^\.trevanto-[0-9a-f]{16}\.tmp$")
+                # The next run meets what the killed one left and is neither stopped nor misled.
+                again = self.run_trevanto("all")
+                self.assertEqual((again.stdout, again.status), (batch_stdout, 0))
+                self.assertEqual(self.read(hdb), complete)
+
+    def test_a_database_killed_at_every_change_of_a_file(self):
+        self.kill_everywhere("database")
+
+    def test_a_text_killed_at_every_change_of_a_file(self):
+        self.kill_everywhere("text")
+
+
+def main():
+    if cliSupport.ON_WINDOWS:
+        print("under wine the wine server creates the files: Linux only")
+        sys.exit(77)
+    if not have_private_mounts() and shutil.which("unshare") and subprocess.run(
+            ["unshare", "-rm", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+        # Once more, in namespaces of its own, where it may mount a small file system.
+        os.execvpe("unshare", ["unshare", "-rm", sys.executable, *sys.argv],
+                   {**os.environ, NAMESPACE_FLAG: "1"})
+    if not have_private_mounts() and not shutil.which("strace"):
+        print("neither a user namespace nor strace")
+        sys.exit(77)
+    cliSupport.main()
+
+
+if __name__ == "__main__":
+    main()
