@@ -27,8 +27,9 @@ bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
 }
 
 // Pieces are gathered to this size before they go out: a file of many small records then
-// reaches the system in few, large writes.
-constexpr std::size_t kWriteChunk = 1 << 20;
+// reaches the system in few, large writes. A larger buffer would cost more in fresh memory,
+// whose every page the system must first map, than it saved in calls.
+constexpr std::size_t kWriteChunk = 1 << 17;
 
 bool writeAndClose(std::FILE* stream, const std::function<bool(const tByteSink&)>& produce) {
   tBytes pending;

@@ -38,8 +38,9 @@ tBytes headerAndTable(const tHdbSource& source) {
   return bytes;
 }
 
-// Records reach the sink in pieces of at most this size, however large the book.
-constexpr std::size_t kCopyChunk = 1 << 20;
+// Records reach the sink in pieces of at most this size, however large the book: large enough
+// for few reads, small enough that the buffer's fresh pages cost little.
+constexpr std::size_t kCopyChunk = 1 << 17;
 
 void putPrefix(const tByteSink& sink, std::uint32_t size) {
   const tRecordLength prefix = encodeRecordLength(size);

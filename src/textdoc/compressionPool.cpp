@@ -5,16 +5,16 @@
 
 namespace {
 
-// Enough blocks per thread that a worker finding its next block never waits for the reader.
-constexpr std::size_t kBlocksPerThread = 4;
+// Two batches a thread: one to work on, one waiting, so that no worker waits for the reader.
+constexpr std::size_t kBatchesPerThread = 2;
 
 }  // namespace
 
 tCompressionPool::tCompressionPool(unsigned threads, tMatchFinder find)
-    : find_(find), slots_(threads < 2 ? 1 : threads * kBlocksPerThread) {
+    : find_(find), slots_(threads < 2 ? 1 : threads * kBatchesPerThread) {
   if (threads < 2) return;
-  workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  workers_.reserve(threads - 1);
+  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 
 tCompressionPool::~tCompressionPool() {
@@ -22,53 +22,65 @@ tCompressionPool::~tCompressionPool() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  blockHandedIn_.notify_all();
+  batchHandedIn_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
-void tCompressionPool::compress(tBuf& block) const {
-  cleanText(block);
-  compressBlockWith(block, find_);
+void tCompressionPool::compress(tBlockBatch& batch) const {
+  for (tBuf& block : batch) {
+    cleanText(block);
+    compressBlockWith(block, find_);
+  }
 }
 
-void tCompressionPool::handIn(tBuf block) {
+void tCompressionPool::handIn(tBlockBatch batch) {
   tSlot& slot = slotOf(handedIn_);
   if (workers_.empty()) {
-    compress(block);
-    slot = {std::move(block), true};
+    compress(batch);
+    slot = {std::move(batch), true};
     ++handedIn_;
     return;
   }
   {
     const std::lock_guard lock(mutex_);
-    slot = {std::move(block), false};
+    slot = {std::move(batch), false};
     ++handedIn_;
   }
-  blockHandedIn_.notify_one();
+  batchHandedIn_.notify_one();
 }
 
-tBuf tCompressionPool::takeNext() {
+tBlockBatch tCompressionPool::takeNext() {
   tSlot& slot = slotOf(taken_);
   std::unique_lock lock(mutex_);
-  blockCompressed_.wait(lock, [&] { return slot.compressed; });
+  while (!slot.compressed) {
+    if (started_ < handedIn_) {
+      compressNextUnstarted(lock);
+    } else {
+      batchCompressed_.wait(lock);
+    }
+  }
   slot.compressed = false;
   ++taken_;
-  return std::move(slot.block);
+  return std::move(slot.batch);
+}
+
+void tCompressionPool::compressNextUnstarted(std::unique_lock<std::mutex>& lock) {
+  tSlot& slot = slotOf(started_++);
+  tBlockBatch batch = std::move(slot.batch);
+  lock.unlock();
+  compress(batch);
+  lock.lock();
+  slot.batch = std::move(batch);
+  slot.compressed = true;
 }
 
 void tCompressionPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    blockHandedIn_.wait(lock, [this] { return stopping_ || started_ < handedIn_; });
+    batchHandedIn_.wait(lock, [this] { return stopping_ || started_ < handedIn_; });
     if (stopping_) return;
-    tSlot& slot = slotOf(started_++);
-    tBuf block = std::move(slot.block);
-    lock.unlock();
-    compress(block);
-    lock.lock();
-    slot.block = std::move(block);
-    slot.compressed = true;
-    // Only the writer waits for compressed blocks.
-    blockCompressed_.notify_one();
+    compressNextUnstarted(lock);
+    // Only the caller waits for compressed batches.
+    batchCompressed_.notify_one();
   }
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Blocks of a text cleaned and compressed on worker threads, and handed back in the order they
+// Blocks of a text cleaned and compressed on several threads, and handed back in the order they
 // were handed in. Blocks are independent of each other, so every thread count gives the same
-// records. The pool holds a fixed number of blocks per thread, so memory stays bounded however
-// long the text is.
+// records. They travel in batches of consecutive blocks, so that the threads meet once a batch
+// rather than once a block; the pool holds a fixed number of batches per thread, so memory stays
+// bounded however long the text is. The caller's thread is one of the threads: while it waits
+// for a batch it compresses the next one no worker has begun.
 
 #include <condition_variable>
 #include <cstddef>
@@ -13,44 +15,53 @@
 #include "textdoc/matchSearch.h"
 #include "textdoc/tBuf.h"
 
+/// Consecutive blocks of a text: raw when handed in, their records when taken back.
+using tBlockBatch = std::vector<tBuf>;
+
 class tCompressionPool {
  public:
-  /// With fewer than two threads there are no workers: each block is compressed on the
-  /// caller's thread as it is handed in.
+  /// The most blocks a batch should hold.
+  static constexpr std::size_t kBlocksPerBatch = 8;
+
+  /// `threads` counts the caller's thread: with fewer than two there are no workers, and each
+  /// batch is compressed as it is handed in.
   tCompressionPool(unsigned threads, tMatchFinder find);
-  /// Stops the workers once their blocks are done; blocks not taken are dropped.
+  /// Stops the workers once their batches are done; batches not taken are dropped.
   ~tCompressionPool();
   tCompressionPool(const tCompressionPool&) = delete;
   tCompressionPool& operator=(const tCompressionPool&) = delete;
 
-  /// True while the pool can take another block.
+  /// True while the pool can take another batch.
   bool hasRoom() const { return handedIn_ - taken_ < slots_.size(); }
-  /// True while a block handed in has not been taken back.
-  bool holdsBlocks() const { return handedIn_ != taken_; }
+  /// True while a batch handed in has not been taken back.
+  bool holdsBatches() const { return handedIn_ != taken_; }
 
-  /// Hands in the raw text of the next block; needs room.
-  void handIn(tBuf block);
-  /// The record of the oldest block not yet taken, once it is compressed; needs a block.
-  tBuf takeNext();
+  /// Hands in the next batch; needs room.
+  void handIn(tBlockBatch batch);
+  /// The records of the oldest batch not yet taken, once they are compressed; needs a batch.
+  tBlockBatch takeNext();
 
  private:
   struct tSlot {
-    tBuf block;
+    tBlockBatch batch;
     bool compressed = false;
   };
 
-  void compress(tBuf& block) const;
+  void compress(tBlockBatch& batch) const;
+  /// Compresses the oldest batch that no thread has begun; `lock` holds the mutex, and is
+  /// let go meanwhile.
+  void compressNextUnstarted(std::unique_lock<std::mutex>& lock);
   void work();
-  tSlot& slotOf(std::size_t block) { return slots_[block % slots_.size()]; }
+  tSlot& slotOf(std::size_t batch) { return slots_[batch % slots_.size()]; }
 
   tMatchFinder find_;
   std::vector<tSlot> slots_;
-  std::size_t handedIn_ = 0;  // blocks handed in, and the next block's number
-  std::size_t started_ = 0;   // blocks a worker has begun
-  std::size_t taken_ = 0;     // blocks taken back
+  std::size_t handedIn_ = 0;  // batches handed in, and the next batch's number
+  std::size_t started_ = 0;   // batches a thread has begun
+  std::size_t taken_ = 0;     // batches taken back
   bool stopping_ = false;
   std::mutex mutex_;
-  std::condition_variable blockHandedIn_;
-  std::condition_variable blockCompressed_;
+  std::condition_variable batchHandedIn_;
+  std::condition_variable batchCompressed_;
   std::vector<std::thread> workers_;
 };

@@ -164,31 +164,48 @@ tBuf readBlock(std::FILE* text) {
   return block;
 }
 
-// The text is read block by block into the pool, which compresses several at a time while the
-// records go out in order as they come back.
+// The next `count` blocks of the text; fewer, or none, where the text ends early.
+tBlockBatch readBatch(std::FILE* text, std::size_t count, tTextWritten& read) {
+  tBlockBatch batch;
+  while (batch.size() < count) {
+    tBuf block = readBlock(text);
+    if (block.length == 0) break;
+    read.bytesRead += block.length;
+    batch.push_back(std::move(block));
+  }
+  read.records = static_cast<std::uint16_t>(read.records + batch.size());
+  return batch;
+}
+
+// The text is read a batch of blocks at a time into the pool, which compresses several batches
+// at once while the records go out in order as they come back. A text of one batch needs no
+// other thread.
 tTextWritten putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint16_t textRecords,
                             const tCompression& compression) {
+  tTextWritten read;
   tTextWritten written;
   tPendingOffsets offsets;
-  tCompressionPool pool(compression.threads, compression.find);
-  std::uint32_t blocksRead = 0;
+  const bool oneBatch = textRecords <= tCompressionPool::kBlocksPerBatch;
+  tCompressionPool pool(oneBatch ? 1 : compression.threads, compression.find);
   bool textEnded = false;
-  while (written.records < textRecords) {
-    for (; !textEnded && blocksRead < textRecords && pool.hasRoom(); ++blocksRead) {
-      tBuf block = readBlock(text);
-      textEnded = block.length == 0;
-      if (textEnded) break;
-      written.bytesRead += block.length;
-      pool.handIn(std::move(block));
+  for (;;) {
+    while (!textEnded && read.records < textRecords && pool.hasRoom()) {
+      const std::size_t wanted =
+          std::min<std::size_t>(tCompressionPool::kBlocksPerBatch, textRecords - read.records);
+      tBlockBatch batch = readBatch(text, wanted, read);
+      textEnded = batch.size() < wanted;
+      if (!batch.empty()) pool.handIn(std::move(batch));
     }
-    // A record that the text ended before keeps the end of the file as its offset.
-    offsets.add(out, written.records + 1u);
-    if (!pool.holdsBlocks()) break;
-    const tBuf record = pool.takeNext();
-    out.put(record.bytes.get(), record.length);
-    ++written.records;
+    if (!pool.holdsBatches()) break;
+    for (const tBuf& record : pool.takeNext()) {
+      offsets.add(out, ++written.records);
+      out.put(record.bytes.get(), record.length);
+    }
   }
+  // A record that the text ended before keeps the end of the file as its offset.
+  if (written.records < textRecords) offsets.add(out, written.records + 1u);
   offsets.putInList(out);
+  written.bytesRead = read.bytesRead;
   return written;
 }
 

@@ -51,6 +51,7 @@ class Durability(CliTestCase):
 
     ROUTES = {
         "database": ("book.pdb", "book.hdb", lambda: large_book(24)),
+        "large database": ("book.pdb", "book.hdb", lambda: large_book(100)),
         "text": ("notes.txt", "notes.hdb", lambda: words(12000, 2)),
     }
 
@@ -167,11 +168,14 @@ class Killed(Durability):
                     counts[name] = counts.get(name, 0) + 1
         return [(name, n) for name, count in counts.items() for n in range(1, count + 1)]
 
-    def kill_everywhere(self, route):
+    def kill_everywhere(self, route, least_writes):
         _, complete = self.clean_run(route)
         batch_stdout, _ = self.clean_run(route, "all")
         points = self.kill_points(route)
-        self.assertGreater(len(points), 20)
+        calls = [name for name, _ in points]
+        for call in ["write", "fdatasync", "rename", "close"]:
+            self.assertIn(call, calls)
+        self.assertGreaterEqual(calls.count("write"), least_writes)
         for point in points:
             with self.subTest(kill_at=point):
                 for name in os.listdir(self.work):
@@ -190,10 +194,11 @@ class Killed(Durability):
                 self.assertEqual(self.read(hdb), complete)
 
     def test_a_database_killed_at_every_change_of_a_file(self):
-        self.kill_everywhere("database")
+        # Large enough that the HDB file goes out in several writes.
+        self.kill_everywhere("large database", least_writes=4)
 
     def test_a_text_killed_at_every_change_of_a_file(self):
-        self.kill_everywhere("text")
+        self.kill_everywhere("text", least_writes=3)
 
 
 def main():

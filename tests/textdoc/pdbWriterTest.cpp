@@ -207,17 +207,21 @@ tTestBytes manyKindsOfText(std::size_t blocks) {
 }  // namespace
 
 TEST_F(TextToPdb, ATextShorterThanMeasuredGivesAConsistentDatabase) {
-  writeFile("short.txt", tTestBytes(5000, 'q'));
+  // 21 blocks of text where 31 were measured: the text ends inside the third batch of blocks.
+  const std::uint32_t textLength = 20 * 4096 + 904;
+  writeFile("short.txt", tTestBytes(textLength, 'q'));
   ASSERT_TRUE(selectByteOrder());
-  const tTestBytes written = databaseOf("short.txt", 3 * 4096 + 10, {});
-  EXPECT_EQ(big16(written, 76), 3u);  // record 0 and the two records read
+  const tTestBytes written = databaseOf("short.txt", 30 * 4096 + 10, {});
+  EXPECT_EQ(big16(written, 76), 22u);  // record 0 and the 21 records read
   const std::uint32_t record0 = big32(written, 78);
-  EXPECT_EQ(big32(written, record0 + 4), 5000u);
-  EXPECT_EQ(big16(written, record0 + 8), 2u);
-  const auto last = decodePalmDoc(slice(written, big32(written, 94), written.size()));
+  EXPECT_EQ(big32(written, record0 + 4), textLength);
+  EXPECT_EQ(big16(written, record0 + 8), 21u);
+  const std::uint32_t lastOffset = big32(written, 78 + 8 * 21);
+  EXPECT_EQ(big32(written, 78 + 8 * 22), written.size()) << "the first record not read ends it";
+  const auto last = decodePalmDoc(slice(written, lastOffset, written.size()));
   ASSERT_TRUE(last);
-  EXPECT_EQ(last->size(), 5000u - 4096u);
-  EXPECT_EQ(databaseOf("short.txt", 3 * 4096 + 10, {fastestSearch(), 4}), written);
+  EXPECT_EQ(last->size(), 904u);
+  EXPECT_EQ(databaseOf("short.txt", 30 * 4096 + 10, {fastestSearch(), 4}), written);
 }
 
 TEST_F(TextToPdb, EveryThreadCountWritesTheDatabaseOfOneThread) {
