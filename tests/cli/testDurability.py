@@ -140,6 +140,11 @@ class Killed(Durability):
         # LeakSanitizer cannot look for leaks in a process that strace traces.
         env = super().environment()
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        # The kill points are counted in one run and met in another, so every run must make the
+        # same calls. With arenas of its own per thread, glibc's malloc reads
+        # /proc/sys/vm/overcommit_memory, an extra openat, the first time the writing thread
+        # frees a record that a worker compressed, which happens in some runs and not in others.
+        env["GLIBC_TUNABLES"] = "glibc.malloc.arena_max=1"
         return env
 
     def traced(self, arguments, kill_at=None):
