@@ -12,6 +12,7 @@
 namespace platform {
 
 /// Makes standard output pass bytes through untranslated: the messages carry their own "\r\n".
+/// A console shows them as UTF-8 for the run, and is left as it was when the run ends.
 void prepareConsole();
 
 /// True for the characters that end a folder name: '/' everywhere, '\' too on Windows.

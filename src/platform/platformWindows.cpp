@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,8 +29,37 @@ void tListingCloser::operator()(tListingHandle* listing) const {
   delete listing;
 }
 
+namespace {
+
+// The console's own output code page, put back as the program ends; 0 when nothing is to be
+// put back.
+UINT consoleCodePageToRestore = 0;
+
+void restoreConsoleCodePage() {
+  if (consoleCodePageToRestore != 0) SetConsoleOutputCP(consoleCodePageToRestore);
+}
+
+// Ctrl+C and the closing of the console end the program without its exit handlers.
+BOOL WINAPI restoreOnInterrupt(DWORD) {
+  restoreConsoleCodePage();
+  return FALSE;
+}
+
+}  // namespace
+
 void prepareConsole() {
   _setmode(_fileno(stdout), _O_BINARY);
+  // The C runtime hands a console unbuffered output a byte at a time, and a console that takes
+  // the bytes of one character in separate writes does not join them again: messages go out
+  // whole, the front end flushing after each conversion.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  // The names in the messages are UTF-8, as the program's manifest makes every name: the
+  // console shows them as such for the run, and then as it did before.
+  const UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0 || codePage == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+  consoleCodePageToRestore = codePage;
+  std::atexit(restoreConsoleCodePage);
+  SetConsoleCtrlHandler(restoreOnInterrupt, TRUE);
 }
 
 bool isPathSeparator(char c) {

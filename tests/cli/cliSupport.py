@@ -175,7 +175,7 @@ class CliTestCase(unittest.TestCase):
         deadline = time.monotonic() + wait
         while time.monotonic() < deadline:
             if os.path.exists(self.handoff_record):
-                with open(self.handoff_record) as record:
+                with open(self.handoff_record, encoding="utf-8") as record:
                     return record.read().splitlines()
             time.sleep(0.05)
         return []

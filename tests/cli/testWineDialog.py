@@ -45,6 +45,14 @@ class WineDialog(DialogTestCase):
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assert_handed_off("texts/notes.hdb")
 
+    def test_a_name_in_any_language(self):
+        self.write("книга.pdb", sample_book())
+        stdout, status = self.run_with_dialog(typing(windows_path(self.path("книга.pdb"))))
+        self.assertEqual(stdout, windows_path(self.path("книга.hdb")).encode() +
+                         b" created.\r\n")
+        self.assertEqual(status, 0)
+        self.assert_handed_off("книга.hdb")
+
     def test_a_database_named_with_odd_case_is_its_own_intermediate_and_left_alone(self):
         # "Book.Pdb" is no database name to trevanto, so it takes the text route; on a file
         # system that ignores case its intermediate, Book.pdb, is the chosen file itself.

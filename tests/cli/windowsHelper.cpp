@@ -2,6 +2,8 @@
 //   windowsHelper record <file>   the "open" command registered for ".hdb": appends <file> to
 //                                 the record named by TREVANTO_HANDOFF_RECORD
 //   windowsHelper list <folder>   prints the folder's entries in the order Windows lists them
+//   windowsHelper acp             prints the code page of the narrow API, as the manifest that
+//                                 it shares with trevanto.exe sets it
 #include <windows.h>
 
 #include <cstdio>
@@ -38,6 +40,10 @@ int list(const char* folder) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "record") return record(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "list") return list(argv[2]);
-  std::fprintf(stderr, "usage: windowsHelper record <file> | list <folder>\n");
+  if (argc == 2 && std::string(argv[1]) == "acp") return std::printf("%u\n", GetACP()) < 0;
+  if (argc == 2 && std::string(argv[1]) == "consolecp") {
+    return std::printf("%u\n", GetConsoleOutputCP()) < 0;
+  }
+  std::fprintf(stderr, "usage: windowsHelper record <file> | list <folder> | acp\n");
   return 2;
 }
