@@ -52,3 +52,5 @@ tMatch findWithSse2(const unsigned char* text, std::size_t windowStart, std::siz
                     std::size_t longest);
 tMatch findWithAvx2(const unsigned char* text, std::size_t windowStart, std::size_t p,
                     std::size_t longest);
+tMatch findWithAvx512(const unsigned char* text, std::size_t windowStart, std::size_t p,
+                      std::size_t longest);
