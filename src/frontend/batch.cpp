@@ -14,6 +14,8 @@ int runBatch(tRun& run) {
 
 int continueBatch(tRun& run) {
   for (;;) {
+    // What the last entry printed is seen before the next one starts, however long the batch.
+    std::fflush(stdout);
     if (const tRunEnd end = nextEntry(run)) return *end;
   }
 }

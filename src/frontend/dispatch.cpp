@@ -11,8 +11,6 @@ tRunEnd convertDatabase(tRun& run, const std::string& displayPath) {
 }
 
 tRunEnd afterConversion(tRun& run, tConversionResult result) {
-  // What a conversion printed is seen as soon as it is done, also in a long batch.
-  std::fflush(stdout);
   switch (result) {
     case tConversionResult::converted:
       return finishConversion(run);
@@ -43,7 +41,6 @@ int handOff(tRun& run) {
 }
 
 tRunEnd afterInvalidDatabase(const tRun& run) {
-  std::fflush(stdout);
   // Only a run over a listing goes on; a file the user named alone ends the run.
   if (run.listing && (contains(*run.modeArgument, "*") || contains(*run.modeArgument, "all"))) {
     return std::nullopt;
