@@ -127,7 +127,8 @@ void convertBook(benchmark::State& state, const std::string& name, tCompression 
     writeTextDatabase(text, std::filesystem::file_size(corpusFile(name)),
                       std::fopen(workName.c_str(), "wb"), compression);
     std::fclose(text);
-    pdbToHdb(name, true, "<");
+    tHdbFilesMade made;
+    pdbToHdb(name, true, "<", made);
     std::filesystem::remove(workName);
   }
   countBytes(state, std::filesystem::file_size(corpusFile(name)));

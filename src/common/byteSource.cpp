@@ -37,7 +37,7 @@ tByteSource memorySource(std::span<const unsigned char> bytes) {
 }
 
 std::optional<tByteSource> openByteSource(const std::string& path) {
-  auto file = std::make_shared<tOpenFile>(tOpenFile{tStream(std::fopen(path.c_str(), "rb"))});
+  auto file = std::make_shared<tOpenFile>(tOpenFile{tStream(platform::openRegularFile(path))});
   if (!file->stream) return std::nullopt;
   const auto size = platform::regularFileSize(file->stream.get());
   if (!size) return std::nullopt;

@@ -19,5 +19,5 @@ struct tByteSource {
 tByteSource memorySource(std::span<const unsigned char> bytes);
 
 /// The regular file `path`, opened for reading only; nothing when it cannot be opened, or names
-/// a folder or another kind of file.
+/// a folder or another kind of file (platform::openRegularFile).
 std::optional<tByteSource> openByteSource(const std::string& path);

@@ -31,7 +31,8 @@ bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
 // whose every page the system must first map, than it saved in calls.
 constexpr std::size_t kWriteChunk = 1 << 17;
 
-bool writeAndClose(std::FILE* stream, const std::function<bool(const tByteSink&)>& produce) {
+bool writeAndClose(tStream file, const std::function<bool(const tByteSink&)>& produce) {
+  std::FILE* stream = file.get();
   tBytes pending;
   pending.reserve(kWriteChunk);
   bool written = true;
@@ -50,34 +51,76 @@ bool writeAndClose(std::FILE* stream, const std::function<bool(const tByteSink&)
   written = written && produced;
   flushPending();
   written = written && platform::syncToDisk(stream);
-  return std::fclose(stream) == 0 && written;
+  return std::fclose(file.release()) == 0 && written;
 }
+
+// Where the system has permission bits, a new file may be read by no more people than the file
+// it is made from: reading or writing, as gzip does; never executing.
+constexpr std::uint32_t kReadWriteBits = 0666;
 
 }  // namespace
 
-std::optional<std::string> createTemporaryFile(std::string_view folder, std::FILE*& stream) {
+tTemporaryFile::tTemporaryFile(std::string path) : path_(std::move(path)) {
+  platform::removeFileOnInterrupt(path_);
+}
+
+tTemporaryFile::tTemporaryFile(tTemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+
+tTemporaryFile::~tTemporaryFile() {
+  if (path_.empty()) return;
+  std::remove(path_.c_str());
+  forget();
+}
+
+void tTemporaryFile::forget() {
+  platform::forgetFileOnInterrupt(path_);
+  path_.clear();
+}
+
+std::optional<tTemporaryFile> tTemporaryFile::create(std::string_view folder, std::FILE*& stream) {
   for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string temporary = temporaryName(folder);
-    switch (platform::createNewFile(temporary, stream)) {
+    switch (platform::createNewFile(temporary, stream, true)) {
       case platform::tCreateResult::alreadyExists:
         continue;
       case platform::tCreateResult::failed:
         return std::nullopt;
       case platform::tCreateResult::created:
-        return temporary;
+        return tTemporaryFile(std::move(temporary));
     }
   }
   return std::nullopt;
 }
 
-bool writeFileReplacing(const std::string& path,
+bool tTemporaryFile::replace(const std::string& target) {
+  if (!platform::replaceFile(path_, target)) return false;
+  forget();
+  return true;
+}
+
+platform::tCreateResult tTemporaryFile::moveToNewName(const std::string& target) {
+  const platform::tCreateResult result = platform::moveToNewName(path_, target);
+  if (result == platform::tCreateResult::created) forget();
+  return result;
+}
+
+void keepPrivacy(std::FILE* stream, const std::string& source, const std::string& replaced) {
+  const auto sourceBits = platform::permissionBits(source);
+  if (!sourceBits) return;
+  const auto replacedBits = platform::permissionBits(replaced);
+  platform::setPermissionBits(stream,
+                              *sourceBits & replacedBits.value_or(kReadWriteBits) & kReadWriteBits);
+}
+
+bool writeFileReplacing(const std::string& path, const std::string& source,
                         const std::function<bool(const tByteSink&)>& produce) {
   std::FILE* stream = nullptr;
-  const auto temporary = createTemporaryFile(folderOf(path), stream);
+  auto temporary = tTemporaryFile::create(folderOf(path), stream);
   if (!temporary) return false;
-  if (writeAndClose(stream, produce) && platform::replaceFile(*temporary, path)) return true;
-  std::remove(temporary->c_str());
-  return false;
+  keepPrivacy(stream, source, path);
+  return writeAndClose(tStream(stream), produce) && temporary->replace(path);
 }
 
 void endProcess(int status) {

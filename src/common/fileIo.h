@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads and safe whole-file writes, and the way a run ends from deep inside.
+// Safe whole-file writes through temporary files, and the way a run ends from deep inside.
 
 #include <cstdio>
 #include <functional>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 using tBytes = std::vector<unsigned char>;
 
@@ -21,16 +23,42 @@ using tStream = std::unique_ptr<std::FILE, tStreamCloser>;
 /// Takes a file's content piece by piece, in file order.
 using tByteSink = std::function<void(std::span<const unsigned char>)>;
 
-/// Creates a new, hidden file for binary writing in `folder` (empty for the current directory,
-/// else ending in a separator), under a name that no file had; its name, or nothing when no
-/// file can be created there.
-std::optional<std::string> createTemporaryFile(std::string_view folder, std::FILE*& stream);
+/// A hidden file this run created under a name that no file had. It is removed when the object
+/// goes and when the run is interrupted, unless it has taken a name of its own before.
+class tTemporaryFile {
+ public:
+  /// Creates one in `folder` (empty for the current directory, else ending in a separator),
+  /// open for binary writing in `stream`; nothing when no file can be created there.
+  static std::optional<tTemporaryFile> create(std::string_view folder, std::FILE*& stream);
+
+  tTemporaryFile(tTemporaryFile&& other) noexcept;
+  tTemporaryFile& operator=(tTemporaryFile&&) = delete;
+  ~tTemporaryFile();
+
+  const std::string& path() const { return path_; }
+
+  /// Moves the file over `target`, replacing any file of that name in one step.
+  bool replace(const std::string& target);
+  /// Gives the file the name `target` only when no file has that name.
+  platform::tCreateResult moveToNewName(const std::string& target);
+
+ private:
+  explicit tTemporaryFile(std::string path);
+  void forget();
+
+  std::string path_;  // empty once the file has a name of its own, or has gone
+};
+
+/// Lets the file open in `stream` be read by no one whom `source`, the file it is made from,
+/// and `replaced`, a file it will replace, both keep out; execute bits are never given.
+void keepPrivacy(std::FILE* stream, const std::string& source, const std::string& replaced);
 
 /// Writes what `produce` puts into its sink to a new file beside `path`, and moves that file
 /// over `path` only once every byte is written and on the disk, so that `path` is never left
-/// partly written, not even by a crash. `produce` returns false to give up. On failure or when
-/// it gives up, nothing is left behind and `path` keeps what it had.
-bool writeFileReplacing(const std::string& path,
+/// partly written, not even by a crash. The file keeps the privacy of `source` (keepPrivacy).
+/// `produce` returns false to give up. On failure or when it gives up, nothing is left behind
+/// and `path` keeps what it had.
+bool writeFileReplacing(const std::string& path, const std::string& source,
                         const std::function<bool(const tByteSink&)>& produce);
 
 /// Flushes standard output and ends the process with `status`.

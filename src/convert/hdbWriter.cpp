@@ -27,7 +27,7 @@ tBytes headerAndTable(const tHdbSource& source) {
   const std::size_t count = source.layout.records.size();
   tBytes bytes(tHdbHeader::kSize + tHdbRecordEntry::kSize * count);
   putHeader(bytes.data(), source);
-  std::size_t blobOffset = bytes.size();
+  std::uint64_t blobOffset = bytes.size();
   for (std::size_t j = 0; j < count; ++j) {
     unsigned char* entry = bytes.data() + tHdbHeader::kSize + tHdbRecordEntry::kSize * j;
     putLittle32(entry + tHdbRecordEntry::kBlobOffsetOffset, static_cast<std::uint32_t>(blobOffset));
@@ -47,32 +47,20 @@ void putPrefix(const tByteSink& sink, std::uint32_t size) {
   sink(std::span(prefix.bytes).first(prefix.count));
 }
 
-bool putRecord0(const tHdbSource& source, const tByteSink& sink) {
-  tBytes record(source.layout.recordSize(0));
-  if (!source.file.readAt(source.layout.records[0].dataOffset, record)) return false;
-  swapBytes(record.data() + tDocHeader::kCompressionOffset, 2);
-  swapBytes(record.data() + tDocHeader::kTextLengthOffset, 4);
-  swapBytes(record.data() + tDocHeader::kRecordSizeOffset, 2);
-  swapBytes(record.data() + tDocHeader::kRecordCountOffset, 2);
-  putPrefix(sink, static_cast<std::uint32_t>(record.size()));
-  sink(record);
-  return true;
-}
-
-// The records after record 0 lie back to back up to `end`: they are copied in large chunks,
-// each record's prefix put in where the record begins.
-bool putLaterRecords(const tHdbSource& source, const tByteSink& sink) {
+// The records lie back to back from record 0 up to `end`: they are copied in large chunks from
+// `position` on, each record's prefix put in where the record begins.
+bool copyRecordsFrom(std::uint64_t position, std::size_t next, const tHdbSource& source,
+                     const tByteSink& sink) {
   const tPdbLayout& layout = source.layout;
   const std::size_t count = layout.records.size();
-  std::size_t next = 1;
-  auto putPrefixesAt = [&](std::uint64_t position) {
-    for (; next < count && layout.records[next].dataOffset == position; ++next) {
+  auto putPrefixesAt = [&](std::uint64_t at) {
+    for (; next < count && layout.records[next].dataOffset == at; ++next) {
       putPrefix(sink, layout.recordSize(next));
     }
   };
-  std::uint64_t position = count > 1 ? layout.records[1].dataOffset : layout.end;
   putPrefixesAt(position);
-  tBytes chunk(std::min<std::uint64_t>(kCopyChunk, layout.end - position));
+  tBytes chunk(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, layout.end - position)));
   while (position < layout.end) {
     const auto piece = std::span(chunk).first(
         static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), layout.end - position)));
@@ -88,6 +76,21 @@ bool putLaterRecords(const tHdbSource& source, const tByteSink& sink) {
     position += piece.size();
   }
   return true;
+}
+
+// Record 0 differs from the database only in the document header fields turned little-endian;
+// the rest of it is copied with the other records.
+bool putRecords(const tHdbSource& source, const tByteSink& sink) {
+  const std::uint32_t record0 = source.layout.records[0].dataOffset;
+  std::array<unsigned char, kLeastRecord0Size> head;
+  if (!source.file.readAt(record0, head)) return false;
+  swapBytes(head.data() + tDocHeader::kCompressionOffset, 2);
+  swapBytes(head.data() + tDocHeader::kTextLengthOffset, 4);
+  swapBytes(head.data() + tDocHeader::kRecordSizeOffset, 2);
+  swapBytes(head.data() + tDocHeader::kRecordCountOffset, 2);
+  putPrefix(sink, source.layout.recordSize(0));
+  sink(head);
+  return copyRecordsFrom(std::uint64_t{record0} + head.size(), 1, source, sink);
 }
 
 }  // namespace
@@ -127,7 +130,16 @@ std::optional<tHdbSource> prepareHdb(const tByteSource& file,
 
 bool writeHdbImage(const tHdbSource& source, const tByteSink& sink) {
   sink(headerAndTable(source));
-  return putRecord0(source, sink) && putLaterRecords(source, sink);
+  return putRecords(source, sink);
+}
+
+std::uint64_t hdbFileSize(const tPdbLayout& layout) {
+  std::uint64_t size =
+      tHdbHeader::kSize + std::uint64_t{tHdbRecordEntry::kSize} * layout.records.size();
+  for (std::size_t j = 0; j < layout.records.size(); ++j) {
+    size += encodeRecordLength(layout.recordSize(j)).count + layout.recordSize(j);
+  }
+  return size;
 }
 
 std::optional<tBytes> hdbImageOf(const tHdbSource& source) {

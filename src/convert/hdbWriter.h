@@ -73,6 +73,12 @@ std::optional<tHdbSource> prepareHdb(const tByteSource& file,
                                      std::optional<std::string_view> bookName,
                                      std::string_view ownerText);
 
+/// The largest HDB file: its blob offsets are 32-bit numbers.
+inline constexpr std::uint64_t kLargestHdbFile = 0xFFFFFFFF;
+
+/// The size of the HDB file of the database laid out in `layout`.
+std::uint64_t hdbFileSize(const tPdbLayout& layout);
+
 /// Puts the whole HDB file into `sink`, in file order, reading the records front to back in
 /// large pieces. False when the database no longer holds all of its records.
 bool writeHdbImage(const tHdbSource& source, const tByteSink& sink);

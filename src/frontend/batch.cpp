@@ -21,15 +21,17 @@ int continueBatch(tRun& run) {
 }
 
 tRunEnd nextEntry(tRun& run) {
-  const auto entry = platform::nextListingEntry(*run.listing);
-  if (!entry) return kStatusDone;
+  const platform::tListingStep step = platform::nextListingEntry(*run.listing);
+  if (step.kind == platform::tListingStep::tKind::end) return kStatusDone;
+  if (step.kind == platform::tListingStep::tKind::unreadable) return reportUnreadableDirectory();
+  const std::string& entry = step.name;
   const std::string& argument = *run.modeArgument;
-  if (!contains(argument, "alltxt") && namesDatabase(*entry)) return convertDatabase(run, *entry);
+  if (!contains(argument, "alltxt") && namesDatabase(entry)) return convertDatabase(run, entry);
   // "allpdb" and "alltxt" contain "all" as well: only an argument without "all" stops here.
   if (!contains(argument, "all")) {
     run.listing.reset();
     return kStatusDone;
   }
-  if (namesTextFile(*entry) && !contains(argument, "allpdb")) return convertTextFile(run, *entry);
+  if (namesTextFile(entry) && !contains(argument, "allpdb")) return convertTextFile(run, entry);
   return std::nullopt;
 }

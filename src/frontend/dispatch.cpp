@@ -7,7 +7,7 @@
 
 tRunEnd convertDatabase(tRun& run, const std::string& displayPath) {
   workName = displayPath;
-  return afterConversion(run, pdbToHdb(displayPath, false, run.ownerText));
+  return afterConversion(run, pdbToHdb(displayPath, false, run.ownerText, run.hdbFilesMade));
 }
 
 tRunEnd afterConversion(tRun& run, tConversionResult result) {
@@ -15,6 +15,7 @@ tRunEnd afterConversion(tRun& run, tConversionResult result) {
     case tConversionResult::converted:
       return finishConversion(run);
     case tConversionResult::invalidDatabase:
+    case tConversionResult::refused:
       return afterInvalidDatabase(run);
     case tConversionResult::inputMissing:
     case tConversionResult::outputFailed:

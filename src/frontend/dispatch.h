@@ -13,6 +13,7 @@ struct tRun {
   std::optional<std::string> modeArgument;  // the first command-line argument
   std::string ownerText;
   platform::tListing listing;  // open while the run may go on over the current directory
+  tHdbFilesMade hdbFilesMade;
 };
 
 /// The exit status when the run ends here, or nothing when it goes on with the next entry.
@@ -30,6 +31,7 @@ tRunEnd finishConversion(tRun& run);
 /// Hands the HDB file of `workName` to the desktop and ends the run.
 int handOff(tRun& run);
 
+/// After an invalid or refused input: a run over a listing goes on, any other run ends.
 tRunEnd afterInvalidDatabase(const tRun& run);
 
 /// Ends the run when the listing of the current directory cannot be read.

@@ -1,8 +1,8 @@
 #include "frontend/run.h"
 
 #include <cstdio>
+#include <new>
 
-#include "common/byteSource.h"
 #include "common/names.h"
 #include "frontend/batch.h"
 #include "frontend/commandLine.h"
@@ -19,8 +19,9 @@ tRun startRun(std::span<char* const> arguments) {
   return run;
 }
 
+// Judged without opening the file: a file that is locked or unreadable is named all the same.
 bool namesAFile(const std::optional<std::string>& argument) {
-  return argument && openByteSource(*argument).has_value();
+  return argument && platform::isRegularFile(*argument);
 }
 
 tRunEnd runMode(tRun& run) {
@@ -37,9 +38,7 @@ tRunEnd runMode(tRun& run) {
   return kStatusFailed;
 }
 
-}  // namespace
-
-int runTrevanto(std::span<char* const> arguments) {
+int runArguments(std::span<char* const> arguments) {
   tRun run = startRun(arguments);
   if (run.modeArgument && !passesSyntaxCheck(*run.modeArgument)) {
     std::printf("\r\n Your command syntax is incorrect.\r\n");
@@ -52,4 +51,16 @@ int runTrevanto(std::span<char* const> arguments) {
   }
   const tRunEnd end = runMode(run);
   return end ? *end : continueBatch(run);
+}
+
+}  // namespace
+
+int runTrevanto(std::span<char* const> arguments) {
+  try {
+    return runArguments(arguments);
+  } catch (const std::bad_alloc&) {
+    // Every file of the run that was still temporary has gone with the unwinding.
+    std::printf("error: out of memory\r\n");
+    return kStatusFailed;
+  }
 }

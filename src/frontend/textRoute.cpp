@@ -13,25 +13,22 @@ namespace {
 // name once the HDB file is written; every other intermediate, and any after a failure, is
 // removed. It is named only where no file has its name, and never before it is complete, so
 // that nothing of it stands in the way of a later run.
-void keepOrRemoveIntermediate(const std::string& intermediate, tConversionResult result,
+void keepOrRemoveIntermediate(tTemporaryFile intermediate, tConversionResult result,
                               const std::string& displayPath) {
   const bool keep = result == tConversionResult::converted &&
                     (contains(displayPath, "pdb") || contains(displayPath, "PDB"));
-  if (!keep ||
-      platform::moveToNewName(intermediate, workName) != platform::tCreateResult::created) {
-    std::remove(intermediate.c_str());
-  }
+  if (keep) intermediate.moveToNewName(workName);
 }
 
 }  // namespace
 
 tRunEnd convertTextFile(tRun& run, const std::string& displayPath) {
-  const auto intermediate = textToPdb(displayPath);
-  // A text refused before anything was written counts as an invalid database: a batch passes
-  // over it.
-  if (!intermediate) return afterInvalidDatabase(run);
-  const tConversionResult result = pdbToHdb(displayPath, true, run.ownerText, intermediate);
-  keepOrRemoveIntermediate(*intermediate, result, displayPath);
+  auto intermediate = textToPdb(displayPath);
+  // A text refused before anything was written is passed over by a batch.
+  if (!intermediate) return afterConversion(run, tConversionResult::refused);
+  const tConversionResult result =
+      pdbToHdb(displayPath, true, run.ownerText, run.hdbFilesMade, intermediate->path());
+  keepOrRemoveIntermediate(std::move(*intermediate), result, displayPath);
   return afterConversion(run, result);
 }
 

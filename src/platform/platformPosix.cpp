@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -25,10 +29,99 @@ void tListingCloser::operator()(tListingHandle* listing) const {
   delete listing;
 }
 
-void prepareConsole() {}
+namespace {
+
+// The files an interruption removes, and the thread that may touch them: the one that
+// registers them, and the only one the handler works on. Other threads pass a signal on to
+// it, and it blocks the signals while it changes the list, so the handler never sees the list
+// half changed.
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+std::vector<std::string> filesToRemove;
+pthread_t registeringThread;
+
+void removeFilesAndEnd(int signal) {
+  if (!pthread_equal(pthread_self(), registeringThread)) {
+    pthread_kill(registeringThread, signal);
+    return;
+  }
+  for (const std::string& path : filesToRemove) unlink(path.c_str());
+  // The signal now does what it does by default, and ends the process as it would have.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
+void installInterruptHandlers() {
+  registeringThread = pthread_self();
+  for (const int signal : kInterruptions) {
+    struct sigaction current {};
+    // A signal the program was started to ignore, as by nohup, stays ignored.
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = removeFilesAndEnd;
+    handler.sa_flags = SA_NODEFER;
+    sigemptyset(&handler.sa_mask);
+    sigaction(signal, &handler, nullptr);
+  }
+}
+
+// Holds back the interruptions while the list of files changes.
+class tInterruptionsHeld {
+ public:
+  tInterruptionsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kInterruptions) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~tInterruptionsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  tInterruptionsHeld(const tInterruptionsHeld&) = delete;
+  tInterruptionsHeld& operator=(const tInterruptionsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+void prepareConsole() {
+  installInterruptHandlers();
+}
+
+void removeFileOnInterrupt(const std::string& path) {
+  const tInterruptionsHeld held;
+  filesToRemove.push_back(path);
+}
+
+void forgetFileOnInterrupt(const std::string& path) {
+  const tInterruptionsHeld held;
+  std::erase(filesToRemove, path);
+}
 
 bool isPathSeparator(char c) {
   return c == '/';
+}
+
+std::FILE* openRegularFile(const std::string& path) {
+  // Without O_NONBLOCK, opening a pipe waits for a writer; a regular file ignores the flag.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) close(fd);
+  return stream;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
@@ -37,12 +130,29 @@ std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+std::optional<tFileId> fileIdOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return tFileId{static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<std::uint32_t> permissionBits(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<std::uint32_t>(status.st_mode & 0777);
+}
+
+void setPermissionBits(std::FILE* stream, std::uint32_t bits) {
+  fchmod(fileno(stream), static_cast<mode_t>(bits));
+}
+
 bool seekTo(std::FILE* stream, std::uint64_t offset) {
   return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-tCreateResult createNewFile(const std::string& path, std::FILE*& stream) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+tCreateResult createNewFile(const std::string& path, std::FILE*& stream, bool) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed;
   stream = fdopen(fd, "wb");
   if (stream != nullptr) return tCreateResult::created;
@@ -128,7 +238,8 @@ void openWithShell(const std::string& path) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 #endif
   std::string command = kOpenCommand;
-  std::string argument = path;
+  // A name that begins with '-' would be taken for an option.
+  std::string argument = path.starts_with('-') ? "./" + path : path;
   char* arguments[] = {command.data(), argument.data(), nullptr};
   pid_t child = 0;
   posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
@@ -153,10 +264,12 @@ tListing openListing() {
   return tListing(new tListingHandle{directory});
 }
 
-std::optional<std::string> nextListingEntry(tListingHandle& listing) {
+tListingStep nextListingEntry(tListingHandle& listing) {
+  // readdir tells its end from a failure only by errno.
+  errno = 0;
   const dirent* entry = readdir(listing.directory);
-  if (entry == nullptr) return std::nullopt;
-  return std::string(entry->d_name);
+  if (entry != nullptr) return {tListingStep::tKind::entry, entry->d_name};
+  return {errno == 0 ? tListingStep::tKind::end : tListingStep::tKind::unreadable, {}};
 }
 
 }  // namespace platform

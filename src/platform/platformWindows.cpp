@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -39,8 +40,20 @@ void restoreConsoleCodePage() {
   if (consoleCodePageToRestore != 0) SetConsoleOutputCP(consoleCodePageToRestore);
 }
 
-// Ctrl+C and the closing of the console end the program without its exit handlers.
-BOOL WINAPI restoreOnInterrupt(DWORD) {
+// The files an interruption removes. The console's control handler runs on a thread of its
+// own, so the list is only touched under its lock. Files are opened so that they can be
+// deleted while open: they go when the process ends and their handles close.
+CRITICAL_SECTION filesToRemoveLock;
+std::vector<std::string> filesToRemove;
+bool interrupted = false;
+
+// Ctrl+C, Ctrl+Break and the closing of the console end the program without its exit
+// handlers, once this has run.
+BOOL WINAPI removeFilesOnInterrupt(DWORD) {
+  EnterCriticalSection(&filesToRemoveLock);
+  interrupted = true;
+  for (const std::string& path : filesToRemove) DeleteFileA(path.c_str());
+  LeaveCriticalSection(&filesToRemoveLock);
   restoreConsoleCodePage();
   return FALSE;
 }
@@ -53,18 +66,90 @@ void prepareConsole() {
   // the bytes of one character in separate writes does not join them again: messages go out
   // whole, the front end flushing after each conversion.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  InitializeCriticalSection(&filesToRemoveLock);
+  SetConsoleCtrlHandler(removeFilesOnInterrupt, TRUE);
   // The names in the messages are UTF-8, as the program's manifest makes every name: the
   // console shows them as such for the run, and then as it did before.
   const UINT codePage = GetConsoleOutputCP();
   if (codePage == 0 || codePage == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
   consoleCodePageToRestore = codePage;
   std::atexit(restoreConsoleCodePage);
-  SetConsoleCtrlHandler(restoreOnInterrupt, TRUE);
+}
+
+void removeFileOnInterrupt(const std::string& path) {
+  EnterCriticalSection(&filesToRemoveLock);
+  filesToRemove.push_back(path);
+  // The run is ending already: the file must not outlive it.
+  if (interrupted) DeleteFileA(path.c_str());
+  LeaveCriticalSection(&filesToRemoveLock);
+}
+
+void forgetFileOnInterrupt(const std::string& path) {
+  EnterCriticalSection(&filesToRemoveLock);
+  std::erase(filesToRemove, path);
+  LeaveCriticalSection(&filesToRemoveLock);
 }
 
 bool isPathSeparator(char c) {
   return c == '/' || c == '\\';
 }
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A C runtime stream on `handle`, which it then owns; nullptr, with the handle closed, when
+// none can be made.
+std::FILE* streamOn(HANDLE handle, int flags, const char* mode) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(fd, mode);
+  if (stream == nullptr) _close(fd);
+  return stream;
+}
+
+}  // namespace
+
+std::FILE* openRegularFile(const std::string& path) {
+  // Folders do not open without FILE_FLAG_BACKUP_SEMANTICS; devices and pipes are refused.
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return streamOn(handle, _O_RDONLY, "rb");
+}
+
+bool isRegularFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+std::optional<tFileId> fileIdOf(const std::string& path) {
+  // Asking for no access opens any file, even one held open exclusively, and reads nothing.
+  const HANDLE handle = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return tFileId{information.dwVolumeSerialNumber,
+                 (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// Who may read a file follows from the rights its folder passes on.
+std::optional<std::uint32_t> permissionBits(const std::string&) {
+  return std::nullopt;
+}
+
+void setPermissionBits(std::FILE*, std::uint32_t) {}
 
 std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
   struct _stat64 status {};
@@ -78,13 +163,18 @@ bool seekTo(std::FILE* stream, std::uint64_t offset) {
   return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
 }
 
-tCreateResult createNewFile(const std::string& path, std::FILE*& stream) {
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-  if (fd < 0) return errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed;
-  stream = _fdopen(fd, "wb");
+tCreateResult createNewFile(const std::string& path, std::FILE*& stream, bool hidden) {
+  const HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+               ? tCreateResult::alreadyExists
+               : tCreateResult::failed;
+  }
+  stream = streamOn(handle, _O_WRONLY, "wb");
   if (stream != nullptr) return tCreateResult::created;
-  _close(fd);
   DeleteFileA(path.c_str());
   return tCreateResult::failed;
 }
@@ -93,12 +183,26 @@ bool syncToDisk(std::FILE* stream) {
   return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
 }
 
+namespace {
+
+// A file that takes a name of its own is no longer hidden.
+void unhide(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+    SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN});
+  }
+}
+
+}  // namespace
+
 bool replaceFile(const std::string& from, const std::string& to) {
+  unhide(from);
   return MoveFileExA(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 tCreateResult moveToNewName(const std::string& from, const std::string& to) {
+  unhide(from);
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return tCreateResult::created;
   const DWORD error = GetLastError();
   return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? tCreateResult::alreadyExists
@@ -159,11 +263,15 @@ tListing openListing() {
   return listing;
 }
 
-std::optional<std::string> nextListingEntry(tListingHandle& listing) {
-  if (listing.search == INVALID_HANDLE_VALUE) return std::nullopt;
-  if (!listing.pending && !FindNextFileA(listing.search, &listing.found)) return std::nullopt;
+tListingStep nextListingEntry(tListingHandle& listing) {
+  if (listing.search == INVALID_HANDLE_VALUE) return {};
+  if (!listing.pending && !FindNextFileA(listing.search, &listing.found)) {
+    return {GetLastError() == ERROR_NO_MORE_FILES ? tListingStep::tKind::end
+                                                  : tListingStep::tKind::unreadable,
+            {}};
+  }
   listing.pending = false;
-  return std::string(listing.found.cFileName);
+  return {tListingStep::tKind::entry, listing.found.cFileName};
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "textdoc/compressionPool.h"
 
+#include <system_error>
+#include <utility>
+
 #include "textdoc/cleanup.h"
 #include "textdoc/compressor.h"
 
@@ -14,7 +17,11 @@ tCompressionPool::tCompressionPool(unsigned threads, tMatchFinder find)
     : find_(find), slots_(threads < 2 ? 1 : threads * kBatchesPerThread) {
   if (threads < 2) return;
   workers_.reserve(threads - 1);
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // The system has no more threads to give: the ones started, and the caller's, do the work.
+  }
 }
 
 tCompressionPool::~tCompressionPool() {
@@ -37,13 +44,13 @@ void tCompressionPool::handIn(tBlockBatch batch) {
   tSlot& slot = slotOf(handedIn_);
   if (workers_.empty()) {
     compress(batch);
-    slot = {std::move(batch), true};
+    slot = {std::move(batch), true, nullptr};
     ++handedIn_;
     return;
   }
   {
     const std::lock_guard lock(mutex_);
-    slot = {std::move(batch), false};
+    slot = {std::move(batch), false, nullptr};
     ++handedIn_;
   }
   batchHandedIn_.notify_one();
@@ -61,6 +68,8 @@ tBlockBatch tCompressionPool::takeNext() {
   }
   slot.compressed = false;
   ++taken_;
+  // A batch whose compression failed, on whichever thread, fails here.
+  if (slot.failure) std::rethrow_exception(std::exchange(slot.failure, nullptr));
   return std::move(slot.batch);
 }
 
@@ -68,9 +77,15 @@ void tCompressionPool::compressNextUnstarted(std::unique_lock<std::mutex>& lock)
   tSlot& slot = slotOf(started_++);
   tBlockBatch batch = std::move(slot.batch);
   lock.unlock();
-  compress(batch);
+  std::exception_ptr failure;
+  try {
+    compress(batch);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   lock.lock();
   slot.batch = std::move(batch);
+  slot.failure = failure;
   slot.compressed = true;
 }
 

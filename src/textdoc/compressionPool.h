@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,12 +40,14 @@ class tCompressionPool {
   /// Hands in the next batch; needs room.
   void handIn(tBlockBatch batch);
   /// The records of the oldest batch not yet taken, once they are compressed; needs a batch.
+  /// Throws what the batch's compression threw.
   tBlockBatch takeNext();
 
  private:
   struct tSlot {
     tBlockBatch batch;
     bool compressed = false;
+    std::exception_ptr failure;  // what ended the batch's compression, such as bad_alloc
   };
 
   void compress(tBlockBatch& batch) const;

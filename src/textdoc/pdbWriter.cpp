@@ -157,18 +157,21 @@ struct tTextWritten {
   std::uint32_t bytesRead = 0;
 };
 
-tBuf readBlock(std::FILE* text) {
+tBuf readBlock(std::FILE* text, std::uint64_t unread) {
   tBuf block;
   block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kReadBuffer);
-  block.length = static_cast<std::uint32_t>(std::fread(block.bytes.get(), 1, kBlockSize, text));
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, unread));
+  block.length = static_cast<std::uint32_t>(std::fread(block.bytes.get(), 1, wanted, text));
   return block;
 }
 
-// The next `count` blocks of the text; fewer, or none, where the text ends early.
-tBlockBatch readBatch(std::FILE* text, std::size_t count, tTextWritten& read) {
+// The next `count` blocks of the text; fewer, or none, where the text ends early. Nothing is
+// read past the size measured at the start, however the text grows meanwhile.
+tBlockBatch readBatch(std::FILE* text, std::uint64_t textSize, std::size_t count,
+                      tTextWritten& read) {
   tBlockBatch batch;
   while (batch.size() < count) {
-    tBuf block = readBlock(text);
+    tBuf block = readBlock(text, textSize - read.bytesRead);
     if (block.length == 0) break;
     read.bytesRead += block.length;
     batch.push_back(std::move(block));
@@ -180,8 +183,9 @@ tBlockBatch readBatch(std::FILE* text, std::size_t count, tTextWritten& read) {
 // The text is read a batch of blocks at a time into the pool, which compresses several batches
 // at once while the records go out in order as they come back. A text of one batch needs no
 // other thread.
-tTextWritten putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint16_t textRecords,
+tTextWritten putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint64_t textSize,
                             const tCompression& compression) {
+  const std::uint16_t textRecords = textRecordCount(textSize);
   tTextWritten read;
   tTextWritten written;
   tPendingOffsets offsets;
@@ -192,7 +196,7 @@ tTextWritten putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint16_t
     while (!textEnded && read.records < textRecords && pool.hasRoom()) {
       const std::size_t wanted =
           std::min<std::size_t>(tCompressionPool::kBlocksPerBatch, textRecords - read.records);
-      tBlockBatch batch = readBatch(text, wanted, read);
+      tBlockBatch batch = readBatch(text, textSize, wanted, read);
       textEnded = batch.size() < wanted;
       if (!batch.empty()) pool.handIn(std::move(batch));
     }
@@ -239,22 +243,21 @@ bool nameIsTaken(const std::string& name) {
          std::filesystem::file_type::not_found;
 }
 
-[[noreturn]] void endAfterFailedWrite(const std::string& temporary) {
-  std::remove(temporary.c_str());
-  std::printf("error: could not write %s\r\n", workName.c_str());
-  endProcess(kStatusCannotWrite);
-}
-
 // The database is written under a temporary name, so that no run, however it ends, leaves a
-// partial database where the next run would meet it.
-std::string writeIntermediate(std::FILE* text, std::uint64_t textSize) {
+// partial database where the next run would meet it. It may be read by no more people than
+// the text.
+tTemporaryFile writeIntermediate(const std::string& fileName, std::FILE* text,
+                                 std::uint64_t textSize) {
   std::FILE* database = nullptr;
-  const auto temporary = createTemporaryFile("", database);
+  auto temporary = tTemporaryFile::create("", database);
   if (!temporary) endWithoutFiles();
+  keepPrivacy(database, fileName, workName);
   if (!writeTextDatabase(text, textSize, database, compressionFromEnvironment())) {
-    endAfterFailedWrite(*temporary);
+    std::remove(temporary->path().c_str());
+    std::printf("error: could not write %s\r\n", workName.c_str());
+    endProcess(kStatusCannotWrite);
   }
-  return *temporary;
+  return std::move(*temporary);
 }
 
 }  // namespace
@@ -264,12 +267,12 @@ tCompression compressionFromEnvironment() {
           threadsNamed(std::getenv("TREVANTO_THREADS"))};
 }
 
-std::optional<std::string> textToPdb(const std::string& fileName) {
+std::optional<tTemporaryFile> textToPdb(const std::string& fileName) {
   if (!selectByteOrder()) {
     std::printf("\nfailed to select proper byte swapping algorithm");
     endProcess(1);
   }
-  const tStream text(std::fopen(fileName.c_str(), "rb"));
+  const tStream text(platform::openRegularFile(fileName));
   const auto textSize = text ? platform::regularFileSize(text.get()) : std::nullopt;
   if (!textSize) endWithoutFiles();
   stemName = stemOf(baseNameOf(fileName));
@@ -282,7 +285,7 @@ std::optional<std::string> textToPdb(const std::string& fileName) {
     std::printf("error: %s already exists\r\n", workName.c_str());
     return std::nullopt;
   }
-  return writeIntermediate(text.get(), *textSize);
+  return writeIntermediate(fileName, text.get(), *textSize);
 }
 
 bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::FILE* database,
@@ -295,7 +298,7 @@ bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::FILE* datab
     putRecordList(out, textRecords);
     putDocHeader(out, static_cast<std::uint32_t>(textSize), textRecords);
     std::printf("\n");
-    const tTextWritten written = putTextRecords(out, text, textRecords, compression);
+    const tTextWritten written = putTextRecords(out, text, textSize, compression);
     lowerCounts(out, written, textRecords);
     out.close();
   } catch (const tWriteFailed&) {

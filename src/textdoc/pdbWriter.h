@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/fileIo.h"
 #include "textdoc/matchSearch.h"
 
 /// The most text the 16-bit record counts can hold: 65534 records of 4096 bytes.
@@ -26,11 +27,12 @@ tCompression compressionFromEnvironment();
 /// Writes the text file `fileName` as the database that `workName` names: the stem of its base
 /// name followed by ".pdb", in the current directory; `stemName` receives the stem. The
 /// database is written under a hidden temporary name beside it, returned here, and keeps that
-/// name until the caller gives it its own or removes it. Refuses with a message, returning
+/// name until the caller gives it its own; it gets the permission bits of the text, never more.
+/// The text is read up to the size it has when it is opened. Refuses with a message, returning
 /// nothing and touching no file, a text larger than kLargestText and a text whose database name
 /// is taken, since that file is not ours to overwrite. When the text cannot be opened or the
 /// database cannot be written, the process ends with status 2 and no database is left behind.
-std::optional<std::string> textToPdb(const std::string& fileName);
+std::optional<tTemporaryFile> textToPdb(const std::string& fileName);
 
 /// Writes the database of the text in `text`, measured at `textSize` bytes, into `database`,
 /// and closes it; false when a write failed. A text that yields fewer bytes than measured gives

@@ -21,6 +21,8 @@ import unittest
 BINARY = os.environ.get("TREVANTO_BINARY", "")
 PREFIX = shlex.split(os.environ.get("TREVANTO_PREFIX", ""))
 ON_WINDOWS = BINARY.lower().endswith(".exe")
+# Set for builds under a sanitizer, whose runtime reserves more address space than any limit.
+SANITIZED = os.environ.get("TREVANTO_SANITIZED") == "1"
 # The Windows build's helper program: the "open" command registered for ".hdb" in the wine
 # prefix, which records what it is handed, and a lister of folders in Windows' own order.
 WINDOWS_HELPER = os.environ.get("TREVANTO_WINDOWS_HELPER", "")
@@ -126,20 +128,24 @@ class CliTestCase(unittest.TestCase):
         return env
 
     def run_trevanto(self, *arguments, cwd=None, file_size_limit=None, as_user=None,
-                     program=BINARY, extra_env=None):
+                     program=BINARY, extra_env=None, timeout=120, memory_limit=None, umask=None):
         """Runs the program (the built one, unless `program` names another) without a terminal
         of its own, so that nothing can prompt on the developer's terminal."""
         def prepare_child():
             if file_size_limit is not None:
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+            if memory_limit is not None:
+                resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
+            if umask is not None:
+                os.umask(umask)
             if as_user is not None:
                 os.setuid(as_user)
 
         completed = subprocess.run(
             PREFIX + [program, *arguments], cwd=cwd or self.work,
             env={**self.environment(), **(extra_env or {})},
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=120,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=timeout,
             start_new_session=True, preexec_fn=prepare_child)
         return Result(completed)
 

@@ -136,8 +136,11 @@ class BatchEntries(CliTestCase):
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.pdb", "pdbnotes.txt"])
-        # The listing may return the kept intermediate later, which is then converted again.
-        self.assertIn(result.stdout.count(created("pdbnotes.hdb")), (1, 2))
+        # The listing may return the kept intermediate later: its HDB file, made by this run
+        # already, is not made again.
+        converted = b"\n" + created("pdbnotes.hdb")
+        refused = b"error: pdbnotes.hdb was already made by this run\r\n"
+        self.assertIn(result.stdout, [converted, converted + refused])
         self.assertEqual(self.read("pdbnotes.hdb")[:32], b"pdbnotes".ljust(32, b"\0"))
 
     def test_an_empty_directory(self):

@@ -15,7 +15,9 @@ strace. Exits with 77 where neither tool can be had.
 
 import os
 import random
+import itertools
 import shutil
+import signal
 import subprocess
 import sys
 import unittest
@@ -135,7 +137,9 @@ class FullDisk(Durability):
 
 
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
-class Killed(Durability):
+class Traced(Durability):
+    """Runs stopped by strace at a chosen call."""
+
     def environment(self):
         # LeakSanitizer cannot look for leaks in a process that strace traces.
         env = super().environment()
@@ -147,11 +151,11 @@ class Killed(Durability):
         env["GLIBC_TUNABLES"] = "glibc.malloc.arena_max=1"
         return env
 
-    def traced(self, arguments, kill_at=None):
+    def traced(self, arguments, kill_at=None, signal_name="KILL"):
         command = ["strace", "-o", os.devnull, "-e", "trace=" + ",".join(KILL_POINTS)]
         if kill_at:
             name, count = kill_at
-            command += ["-e", f"inject={name}:signal=KILL:when={count}"]
+            command += ["-e", f"inject={name}:signal={signal_name}:when={count}"]
         return subprocess.run(command + [cliSupport.BINARY, *arguments], cwd=self.work,
                               env=self.environment(), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, start_new_session=True, timeout=120)
@@ -173,6 +177,8 @@ class Killed(Durability):
                     counts[name] = counts.get(name, 0) + 1
         return [(name, n) for name, count in counts.items() for n in range(1, count + 1)]
 
+
+class Killed(Traced):
     def kill_everywhere(self, route, least_writes):
         _, complete = self.clean_run(route)
         batch_stdout, _ = self.clean_run(route, "all")
@@ -204,6 +210,34 @@ class Killed(Durability):
 
     def test_a_text_killed_at_every_change_of_a_file(self):
         self.kill_everywhere("text", least_writes=3)
+
+
+class Interrupted(Traced):
+    """Ctrl+C, a termination request and a hang-up, each met while the program writes: the
+    run ends as the signal ends it and takes every file it was writing with it."""
+
+    SIGNALS = {"INT": signal.SIGINT, "TERM": signal.SIGTERM, "HUP": signal.SIGHUP}
+
+    def interrupt_everywhere(self, route):
+        _, complete = self.clean_run(route)
+        points = [point for point in self.kill_points(route)
+                  if point[0] in ("write", "fdatasync", "rename", "renameat2")]
+        self.assertGreater(len(points), 3)
+        for (call, count), name in zip(points, itertools.cycle(self.SIGNALS)):
+            with self.subTest(call=call, count=count, signal=name):
+                for entry in os.listdir(self.work):
+                    os.remove(self.path(entry))
+                source, hdb = self.prepare(route)
+                interrupted = self.traced([source], kill_at=(call, count), signal_name=name)
+                self.assertEqual(interrupted.returncode, -self.SIGNALS[name])
+                self.assert_hdb_whole_or_old(hdb, complete)
+                self.assertEqual(self.files(), sorted([source, hdb]))
+
+    def test_a_database_interrupted_while_it_is_written(self):
+        self.interrupt_everywhere("large database")
+
+    def test_a_text_interrupted_while_it_is_written(self):
+        self.interrupt_everywhere("text")
 
 
 def main():

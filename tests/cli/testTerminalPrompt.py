@@ -4,6 +4,7 @@ pseudo-terminal here, while standard output keeps only the program's messages.""
 import os
 import pty
 import select
+import signal
 import sys
 
 import cliSupport
@@ -29,7 +30,14 @@ class TerminalPrompt(CliTestCase):
         shown = self.read_until(terminal, PROMPT_END)
         os.write(terminal, answer)
         stdout = b""
-        while chunk := os.read(out_read, 4096):
+        # A run that hangs is ended, so that it fails the test rather than stop the suite.
+        while True:
+            if not select.select([out_read], [], [], 60)[0]:
+                os.kill(pid, signal.SIGKILL)
+                break
+            chunk = os.read(out_read, 4096)
+            if not chunk:
+                break
             stdout += chunk
         os.close(out_read)
         _, status = os.waitpid(pid, 0)
@@ -85,6 +93,13 @@ class TerminalPrompt(CliTestCase):
                          self.path("old.pdb/notes.txt").encode() + b"\r\n")
         self.assertEqual(status, 1)
         self.assert_not_handed_off()
+
+    def test_a_pipe_is_answered_as_a_folder_of_its_name_is(self):
+        for make in [os.mkdir, os.mkfifo]:
+            with self.subTest(make.__name__):
+                make(self.path(make.__name__ + ".pdb"))
+                _, stdout, status = self.answer_prompt(make.__name__.encode() + b".pdb\n")
+                self.assertEqual((stdout, status), (b"error: file not found\r\n", 1))
 
     def test_empty_input_or_end_of_input_cancels(self):
         self.write("book.pdb", sample_book())

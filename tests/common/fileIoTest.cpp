@@ -13,7 +13,7 @@ using FileIo = tScratchDirectory;
 namespace {
 
 bool replaceWith(const std::string& path, const tTestBytes& bytes) {
-  return writeFileReplacing(path, [&](const tByteSink& sink) {
+  return writeFileReplacing(path, "", [&](const tByteSink& sink) {
     sink(std::span(bytes).first(bytes.size() / 2));
     sink(std::span(bytes).subspan(bytes.size() / 2));
     return true;
@@ -76,7 +76,7 @@ TEST_F(FileIo, AFailedReplacementKeepsTheTargetAndRemovesTheTemporaryFile) {
 
 TEST_F(FileIo, AWriterThatGivesUpLeavesTheTargetAsItWas) {
   writeFile("out.hdb", {1, 2, 3});
-  EXPECT_FALSE(writeFileReplacing("out.hdb", [](const tByteSink& sink) {
+  EXPECT_FALSE(writeFileReplacing("out.hdb", "", [](const tByteSink& sink) {
     sink(tTestBytes(10, 0));
     return false;
   }));
@@ -102,13 +102,13 @@ TEST_F(FileIo, TemporaryFilesLeftByKilledRunsNeitherBlockNorAreTouched) {
 TEST_F(FileIo, TemporaryFilesAreNewHiddenAndNamedLikeNoBook) {
   std::FILE* first = nullptr;
   std::FILE* second = nullptr;
-  const auto firstName = createTemporaryFile("", first);
-  const auto secondName = createTemporaryFile("", second);
-  ASSERT_TRUE(firstName && secondName);
+  const auto firstFile = tTemporaryFile::create("", first);
+  const auto secondFile = tTemporaryFile::create("", second);
+  ASSERT_TRUE(firstFile && secondFile);
   std::fclose(first);
   std::fclose(second);
-  EXPECT_NE(*firstName, *secondName);
-  for (const std::string& name : {*firstName, *secondName}) {
+  EXPECT_NE(firstFile->path(), secondFile->path());
+  for (const std::string& name : {firstFile->path(), secondFile->path()}) {
     EXPECT_EQ(name.front(), '.');
     for (const char* key : {".pdb", ".PDB", ".txt", ".TXT", "all"}) {
       EXPECT_EQ(name.find(key), std::string::npos) << name;
@@ -116,9 +116,33 @@ TEST_F(FileIo, TemporaryFilesAreNewHiddenAndNamedLikeNoBook) {
   }
   std::filesystem::create_directory("sub");
   std::FILE* inFolder = nullptr;
-  const auto inFolderName = createTemporaryFile("sub/", inFolder);
-  ASSERT_TRUE(inFolderName);
+  const auto inFolderFile = tTemporaryFile::create("sub/", inFolder);
+  ASSERT_TRUE(inFolderFile);
   std::fclose(inFolder);
-  EXPECT_EQ(inFolderName->rfind("sub/.trevanto-", 0), 0u);
-  EXPECT_FALSE(createTemporaryFile("no-such-folder/", inFolder));
+  EXPECT_EQ(inFolderFile->path().rfind("sub/.trevanto-", 0), 0u);
+  EXPECT_FALSE(tTemporaryFile::create("no-such-folder/", inFolder));
+}
+
+TEST_F(FileIo, ATemporaryFileGoesUnlessItTakesANameOfItsOwn) {
+  std::FILE* stream = nullptr;
+  {
+    auto dropped = tTemporaryFile::create("", stream);
+    ASSERT_TRUE(dropped);
+    std::fclose(stream);
+    EXPECT_EQ(listing().size(), 1u);
+  }
+  EXPECT_TRUE(listing().empty());
+
+  writeFile("taken.pdb", {9});
+  {
+    auto kept = tTemporaryFile::create("", stream);
+    ASSERT_TRUE(kept);
+    std::fputc(1, stream);
+    std::fclose(stream);
+    EXPECT_EQ(kept->moveToNewName("taken.pdb"), platform::tCreateResult::alreadyExists);
+    EXPECT_EQ(kept->moveToNewName("book.pdb"), platform::tCreateResult::created);
+  }
+  EXPECT_EQ(listing(), (std::vector<std::string>{"book.pdb", "taken.pdb"}));
+  EXPECT_EQ(readFile("book.pdb"), tTestBytes{1});
+  EXPECT_EQ(readFile("taken.pdb"), tTestBytes{9});
 }

@@ -154,6 +154,22 @@ TEST(HdbWriter, RecordsTheFormatCannotCarryAreRefused) {
   EXPECT_TRUE(fitsTheHdbFormat(layout));
 }
 
+TEST(HdbWriter, TheHdbFileSizeCountsHeaderTablePrefixesAndRecords) {
+  const tTestBytes file = twoRecordBook().build();
+  tPdbLayout layout = *readPdbLayout(memorySource(file));
+  EXPECT_EQ(hdbFileSize(layout), 343u);
+  // Records near 2^28 bytes each, as a database just below 4 GiB holds them, pass the 32-bit
+  // offsets of the HDB file; the size is counted without wrapping round.
+  layout.records.resize(17);
+  for (std::uint32_t j = 1; j < 17; ++j) {
+    layout.records[j].dataOffset = 112 + (j - 1) * ((1u << 28) - 20);
+  }
+  layout.end = 112 + 16 * ((1u << 28) - 20);
+  EXPECT_GT(hdbFileSize(layout), kLargestHdbFile);
+  layout.end -= 200;
+  EXPECT_LE(hdbFileSize(layout), kLargestHdbFile);
+}
+
 TEST(HdbWriter, ManyRecordsAcrossCopyChunksArriveWithTheirPrefixesInPlace) {
   tPdbBuilder book = twoRecordBook();
   book.records = {docHeader(2, 0, 0, 4096)};

@@ -27,12 +27,13 @@ class PdbToHdb : public tScratchDirectory {
   tConversionResult convert(const std::string& name, bool useStemName = false) {
     workName = name;
     testing::internal::CaptureStdout();
-    const tConversionResult result = pdbToHdb(name, useStemName, "<");
+    const tConversionResult result = pdbToHdb(name, useStemName, "<", made_);
     printed_ = testing::internal::GetCapturedStdout();
     return result;
   }
 
   std::string printed_;
+  tHdbFilesMade made_;
 };
 
 }  // namespace
@@ -80,7 +81,7 @@ TEST_F(PdbToHdb, AnInvalidDatabaseIsNamedAsTheUserGaveItAndWritesNothing) {
   writeFile("odd.pdb", notABook);
   workName = "odd.pdb";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(pdbToHdb("shown as this", false, "<"), tConversionResult::invalidDatabase);
+  EXPECT_EQ(pdbToHdb("shown as this", false, "<", made_), tConversionResult::invalidDatabase);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: invalid .pdb file shown as this\r\n");
   EXPECT_EQ(workName, "odd.hdb");
   EXPECT_EQ(listing(), std::vector<std::string>{"odd.pdb"});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -10,9 +11,11 @@ void tScratchDirectory::SetUp() {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   std::string leaf = std::string("trevanto-") + test->test_suite_name() + "-" + test->name();
   std::replace(leaf.begin(), leaf.end(), '/', '-');
-  directory_ = fs::temp_directory_path() / leaf;
-  fs::remove_all(directory_);
-  fs::create_directories(directory_);
+  // A folder no other run of the same test uses, even one running at the same time.
+  std::random_device draw;
+  do {
+    directory_ = fs::temp_directory_path() / (leaf + "-" + std::to_string(draw()));
+  } while (!fs::create_directory(directory_));
   previous_ = fs::current_path();
   fs::current_path(directory_);
 }

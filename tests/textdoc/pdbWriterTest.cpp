@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "common/names.h"
 #include "support/corpus.h"
@@ -24,10 +25,8 @@ class TextToPdb : public tScratchDirectory {
     const auto intermediate = textToPdb(name);
     printed_ = testing::internal::GetCapturedStdout();
     if (!intermediate) return std::nullopt;
-    EXPECT_EQ(intermediate->rfind(".trevanto-", 0), 0u) << *intermediate;
-    tTestBytes database = readFile(*intermediate);
-    std::filesystem::remove(*intermediate);
-    return database;
+    EXPECT_EQ(intermediate->path().rfind(".trevanto-", 0), 0u) << intermediate->path();
+    return readFile(intermediate->path());
   }
 
   std::string printed_;
@@ -222,6 +221,46 @@ TEST_F(TextToPdb, ATextShorterThanMeasuredGivesAConsistentDatabase) {
   ASSERT_TRUE(last);
   EXPECT_EQ(last->size(), 904u);
   EXPECT_EQ(databaseOf("short.txt", 30 * 4096 + 10, {fastestSearch(), 4}), written);
+}
+
+TEST_F(TextToPdb, ATextLongerThanMeasuredIsReadOnlyAsFarAsMeasured) {
+  // A text that grew after it was measured: its header and its records still agree.
+  writeFile("grown.txt", tTestBytes(3 * 4096, 'q'));
+  ASSERT_TRUE(selectByteOrder());
+  stemName = "grown";
+  const std::uint64_t measured = 2 * 4096 + 100;
+  for (unsigned threads : {1u, 4u}) {
+    const tTestBytes written = databaseOf("grown.txt", measured, {fastestSearch(), threads});
+    EXPECT_EQ(big16(written, 76), 4u);
+    const std::uint32_t record0 = big32(written, 78);
+    EXPECT_EQ(big32(written, record0 + 4), measured);
+    const auto last = decodePalmDoc(slice(written, big32(written, 78 + 8 * 3), written.size()));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, tTestBytes(100, 'q')) << threads << " threads";
+  }
+}
+
+namespace {
+
+tMatch failingSearch(const unsigned char*, std::size_t, std::size_t, std::size_t) {
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+TEST_F(TextToPdb, AFailureOnAWorkerThreadReachesTheWriter) {
+  ASSERT_TRUE(selectByteOrder());
+  writeFile("text.txt", manyKindsOfText(40));
+  for (unsigned threads : {1u, 2u, 4u}) {
+    std::FILE* text = std::fopen("text.txt", "rb");
+    std::FILE* database = std::fopen("written.pdb", "wb");
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(writeTextDatabase(text, 40 * 4096, database, {failingSearch, threads}),
+                 std::bad_alloc)
+        << threads << " threads";
+    testing::internal::GetCapturedStdout();
+    std::fclose(text);
+  }
 }
 
 TEST_F(TextToPdb, EveryThreadCountWritesTheDatabaseOfOneThread) {

@@ -1,0 +1,211 @@
+"""Folders that hold what nobody expects: pipes, names that lead back to the input or out of its
+folder, namesakes, books too large for the format, private files. The run never hangs, never
+writes over the file it reads nor over an HDB file it made itself, and gives away nothing that
+its input kept private."""
+
+import os
+import stat
+import struct
+import sys
+import unittest
+
+import cliSupport
+from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
+
+TEXT = b"A text of the folder.\r\n"
+GIB = 1 << 30
+
+
+def created(name):
+    return name.encode() + b" created.\r\n"
+
+
+def sparse_database(path, record_sizes):
+    """A PalmDoc database whose records have `record_sizes`; record 0 is a document header
+    followed by zero bytes, every other record zero bytes that take no room on the disk."""
+    header = struct.pack(">32sHHIIIIII4s4sIIH", b"Sparse", 0, 0, 0, 0, 0, 0, 0, 0, b"TEXt",
+                         b"REAd", 0, 0, len(record_sizes))
+    offset = len(header) + 8 * len(record_sizes) + 2
+    entries = b""
+    for index, size in enumerate(record_sizes):
+        entries += struct.pack(">II", offset, 0x406F8000 + index)
+        offset += size
+    with open(path, "wb") as out:
+        out.write(header + entries + b"\0\0" + doc_header(2, 0, len(record_sizes) - 1))
+        out.truncate(offset)
+    return offset
+
+
+@unittest.skipIf(cliSupport.ON_WINDOWS, "pipes in a folder are a POSIX matter")
+class Pipes(CliTestCase):
+    """A pipe is treated as a folder of its name is: it is never opened in a way that waits."""
+
+    CASES = [
+        ("b.pdb", ["b.pdb"]),
+        ("a.txt", ["a.txt"]),
+        ("b.pdb", ["all"]),
+        ("a.txt", ["alltxt"]),
+        ("small.pdb", ["small.pdb"]),
+    ]
+
+    def outcome(self, name, arguments, make):
+        for entry in os.listdir(self.work):
+            path = self.path(entry)
+            os.rmdir(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+        self.write("z.pdb", sample_book())
+        make(self.path(name))
+        result = self.run_trevanto(*arguments, timeout=20)
+        return result.stdout, result.status, self.files()
+
+    def test_a_pipe_is_taken_as_a_folder_of_its_name(self):
+        for name, arguments in self.CASES:
+            with self.subTest(name=name, arguments=arguments):
+                as_folder = self.outcome(name, arguments, os.mkdir)
+                self.assertEqual(self.outcome(name, arguments, os.mkfifo), as_folder)
+
+    def test_a_device_is_no_database(self):
+        os.symlink("/dev/zero", self.path("zero.pdb"))
+        result = self.run_trevanto("zero.pdb", timeout=20)
+        self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+
+
+class OutputNeverTheInput(CliTestCase):
+    def test_a_name_whose_output_is_the_input_or_lies_elsewhere_is_refused(self):
+        book = sample_book()
+        cases = [
+            ("book.pdb.hdb", "book.pdb.hdb", b"error: book.pdb.hdb would be its own output\r\n"),
+            ("ab.pdb/cd", "ab.pdb/cd",
+             b"error: ab.pdb/cd would have its output outside its folder\r\n"),
+            ("a.hdb", "sub.txt/../a.hdb", b"\nerror: sub.txt/../a.hdb would be its own output\r\n"),
+        ]
+        os.mkdir(self.path("ab.pdb"))
+        os.mkdir(self.path("sub.txt"))
+        for stored, argument, message in cases:
+            with self.subTest(argument):
+                self.write(stored, book)
+                before = self.files()
+                result = self.run_trevanto(argument)
+                self.assertEqual((result.stdout, result.status), (message, 1))
+                self.assertEqual(self.read(stored), book)
+                self.assertEqual(self.files(), before)
+        self.assert_not_handed_off()
+
+    @unittest.skipUnless(cliSupport.ON_WINDOWS, "a file system that ignores case")
+    def test_the_same_name_in_other_letters_is_the_same_file(self):
+        self.write("x.pdb.HDB", sample_book())
+        result = self.run_trevanto("x.pdb.HDB")
+        self.assertEqual((result.stdout, result.status),
+                         (b"error: x.pdb.HDB would be its own output\r\n", 1))
+        self.assertEqual((self.files(), self.read("x.pdb.HDB")), (["x.pdb.HDB"], sample_book()))
+
+    def test_a_batch_passes_over_such_a_name(self):
+        self.write("book.pdb.hdb", sample_book(name=b"Itself"))
+        self.write("z.pdb", sample_book())
+        result = self.run_trevanto("all")
+        self.assertEqual(result.status, 0)
+        self.assertIn(b"error: book.pdb.hdb would be its own output\r\n", result.stdout)
+        self.assertIn(created("z.hdb"), result.stdout)
+        self.assertEqual(self.read("book.pdb.hdb"), sample_book(name=b"Itself"))
+
+
+class OneRunOneHdb(CliTestCase):
+    def test_namesakes_in_a_batch_leave_the_first_one_its_hdb(self):
+        texts = {"notes.txt": b"first\n", "notes.txt~": b"backup\n", "notes.old.txt": b"old\n"}
+        for name, text in texts.items():
+            self.write(name, text)
+        order = [name for name in self.listing() if name in texts]
+        result = self.run_trevanto("alltxt")
+        refusal = b"\nerror: notes.hdb was already made by this run\r\n"
+        self.assertEqual(result.stdout, b"\n" + created("notes.hdb") + refusal * 2)
+        self.assertEqual(result.status, 0)
+        self.assertEqual(self.files(), sorted(["notes.hdb", *texts]))
+        made = self.read("notes.hdb")
+        for name in order:
+            os.remove(self.path(name))
+        self.write(order[0], texts[order[0]])
+        self.assertEqual(self.run_trevanto(order[0]).status, 0)
+        self.assertEqual(self.read("notes.hdb"), made)
+
+
+class TooLarge(CliTestCase):
+    """A database whose HDB file would pass 4 GiB - 1, the most its 32-bit offsets reach."""
+
+    def make_too_large(self, name):
+        # Sixteen text records of almost 2^28 bytes: the database stays below 4 GiB, and its HDB
+        # file, 213 bytes longer for its header, table and prefixes, passes it.
+        size = sparse_database(self.path(name), [16] + [(1 << 28) - 20] * 16)
+        self.assertLess(size, 4 * GIB)
+        self.assertGreater(size + 213, 4 * GIB - 1)
+
+    def test_is_refused_before_anything_is_written(self):
+        self.make_too_large("big.pdb")
+        # Should it be written all the same, it fails early rather than fill the disk.
+        result = self.run_trevanto("big.pdb", file_size_limit=1 << 20)
+        self.assertEqual((result.stdout, result.status), (b"error: big.pdb is too large\r\n", 1))
+        self.assertEqual(self.files(), ["big.pdb"])
+
+    def test_a_batch_passes_over_it(self):
+        self.make_too_large("big.pdb")
+        self.write("z.pdb", sample_book())
+        result = self.run_trevanto("allpdb", file_size_limit=1 << 20)
+        self.assertEqual(result.status, 0)
+        self.assertIn(b"error: big.pdb is too large\r\n", result.stdout)
+        self.assertEqual(self.files(), ["big.pdb", "z.hdb", "z.pdb"])
+
+
+@unittest.skipIf(cliSupport.ON_WINDOWS or cliSupport.SANITIZED,
+                 "an address space limit, which wine and the sanitizers need more than")
+class BoundedMemory(CliTestCase):
+    def test_a_record_0_larger_than_the_memory_allowed_converts(self):
+        size = sparse_database(self.path("wide.pdb"), [(1 << 28) - 1, 5])
+        result = self.run_trevanto("wide.pdb", memory_limit=96 << 20)
+        self.assertEqual((result.stdout, result.status), (created("wide.hdb"), 0))
+        self.assertEqual(os.path.getsize(self.path("wide.hdb")), size - 96 + 92 + 2 * 16 + 4 + 1)
+
+
+@unittest.skipIf(cliSupport.ON_WINDOWS, "the folder's inherited rights apply on Windows")
+class Privacy(CliTestCase):
+    """An HDB file may be read by no more people than its input, nor than the HDB file it
+    replaces; it is never executable."""
+
+    def test_the_output_keeps_the_privacy_of_its_input(self):
+        cases = [
+            ("book.pdb", 0o600, None, 0o600),
+            ("book.pdb", 0o640, None, 0o640),
+            ("book.pdb", 0o644, 0o600, 0o600),
+            ("book.pdb", 0o755, None, 0o644),
+            ("notes.txt", 0o600, None, 0o600),
+            ("notes.txt", 0o644, 0o640, 0o640),
+        ]
+        for source, mode, old_mode, expected in cases:
+            with self.subTest(source=source, mode=oct(mode), old=old_mode and oct(old_mode)):
+                for name in os.listdir(self.work):
+                    os.remove(self.path(name))
+                self.write(source, sample_book() if source.endswith(".pdb") else TEXT)
+                os.chmod(self.path(source), mode)
+                hdb = source[:-3] + "hdb"
+                if old_mode is not None:
+                    self.write(hdb, b"old")
+                    os.chmod(self.path(hdb), old_mode)
+                self.assertEqual(self.run_trevanto(source, umask=0o022).status, 0)
+                self.assertEqual(stat.S_IMODE(os.stat(self.path(hdb)).st_mode), expected)
+
+    def test_a_kept_intermediate_keeps_the_privacy_of_its_text(self):
+        self.write("pdbnotes.txt", TEXT)
+        os.chmod(self.path("pdbnotes.txt"), 0o600)
+        self.assertEqual(self.run_trevanto("pdbnotes.txt", umask=0o022).status, 0)
+        for name in ["pdbnotes.pdb", "pdbnotes.hdb"]:
+            self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o600, name)
+
+
+class NamesThatLookLikeOptions(CliTestCase):
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "the Windows shell takes no options")
+    def test_a_name_that_begins_with_a_dash_reaches_the_opener_as_a_path(self):
+        self.write("-x.pdb", sample_book())
+        result = self.run_trevanto("-x.pdb")
+        self.assertEqual((result.stdout, result.status), (created("-x.hdb"), 0))
+        self.assertEqual(self.handed_off(), ["./-x.hdb"])
+
+
+if __name__ == "__main__":
+    cliSupport.main()
