@@ -76,7 +76,9 @@ class Install(PackagingTestCase):
         for needed in ["created.", "error: file not found", "error: invalid .pdb file",
                        "error: output file not found", "already exists", "is too large",
                        "error: could not write", "problem opening files",
-                       "error: cannot read the current directory",
+                       "error: cannot read the current directory", "would be its own output",
+                       "would have its output outside its folder",
+                       "was already made by this run", "error: out of memory",
                        "Your command syntax is incorrect.", "allpdb", "alltxt", "palmall",
                        "-h", ".SH EXIT STATUS", ".SH FILES", ".SH OWNER"]:
             with self.subTest(needed):
