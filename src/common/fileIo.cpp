@@ -1,5 +1,6 @@
 #include "common/fileIo.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <memory>
@@ -12,12 +13,28 @@ namespace {
 
 // Temporary files are hidden, and their names hold none of the extensions that a directory
 // batch converts, should the listing show one before it is gone. The names are drawn at random:
-// files that a killed run left behind never stand in the way of a later run.
+// files that a killed run left behind never stand in the way of a later run. Where the folder's
+// path leaves less room, the name is as short as the room: any file whose own name fits there
+// can be written through one.
+constexpr std::string_view kTemporaryPrefix = ".trevanto-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryDigits = 16;
+constexpr std::size_t kTemporaryNameLength =
+    kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size();
+// A name this short still has 4096 to choose from.
+constexpr std::size_t kShortestTemporaryName = 4;
+
 std::string temporaryName(std::string_view folder) {
   static std::mt19937_64 draw{std::random_device{}()};
-  char number[17];
+  char number[kTemporaryDigits + 1];
   std::snprintf(number, sizeof number, "%016" PRIx64, static_cast<std::uint64_t>(draw()));
-  return std::string(folder) + ".trevanto-" + number + ".tmp";
+  const std::size_t room = platform::longestNameIn(folder);
+  if (room >= kTemporaryNameLength) {
+    return std::string(folder) + std::string(kTemporaryPrefix) + number +
+           std::string(kTemporarySuffix);
+  }
+  const std::size_t digits = std::min(std::max(room, kShortestTemporaryName) - 1, kTemporaryDigits);
+  return std::string(folder) + "." + std::string(number, digits);
 }
 
 constexpr unsigned kTemporaryAttempts = 100;

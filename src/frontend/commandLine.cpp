@@ -33,6 +33,10 @@ bool passesSyntaxCheck(std::string_view argument) {
                                           [&](auto key) { return contains(argument, key); });
 }
 
+bool asksForUsage(std::string_view argument, bool namesAFile) {
+  return argument == "-h" || (contains(argument, "-h") && !namesAFile);
+}
+
 void printUsage() {
   std::fputs(kUsage, stdout);
 }

@@ -1,5 +1,7 @@
 #include "frontend/interactive.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "common/names.h"
@@ -15,12 +17,26 @@ std::string withDefaultExtension(std::string path) {
   return path;
 }
 
+// A chosen file whose extension is ".pdb" in other letters (*Book.Pdb*, as the dialog's filter
+// for Palm documents offers it where case is ignored) is a database too: on the text route its
+// intermediate would take the file's own name.
+bool endsInDatabaseExtension(std::string_view path) {
+  constexpr std::string_view kExtension = ".pdb";
+  if (path.size() < kExtension.size()) return false;
+  const std::string_view end = path.substr(path.size() - kExtension.size());
+  return std::equal(end.begin(), end.end(), kExtension.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
 }  // namespace
 
 tRunEnd runInteractive(tRun& run) {
   auto chosen = platform::chooseFileToOpen();
   if (!chosen) return kStatusFailed;
   chosen = withDefaultExtension(*chosen);
-  if (namesDatabase(*chosen)) return convertDatabase(run, *chosen);
+  if (namesDatabase(*chosen) || endsInDatabaseExtension(*chosen)) {
+    return convertDatabase(run, *chosen);
+  }
   return convertTextFile(run, *chosen);
 }

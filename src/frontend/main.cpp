@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
   const int status =
       runTrevanto(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   std::fflush(stdout);
+  platform::keepOwnConsoleOpen();
   return status;
 }

@@ -14,18 +14,18 @@ namespace {
 
 tRun startRun(std::span<char* const> arguments) {
   tRun run;
-  if (!arguments.empty()) run.modeArgument = arguments[0];
+  if (!arguments.empty()) run.modeArgument = platform::nameAsTheSystemTakesIt(arguments[0]);
   run.ownerText = arguments.size() >= 2 ? arguments[1] : "<";
   return run;
 }
 
 // Judged without opening the file: a file that is locked or unreadable is named all the same.
-bool namesAFile(const std::optional<std::string>& argument) {
+bool namesAnExistingFile(const std::optional<std::string>& argument) {
   return argument && platform::isRegularFile(*argument);
 }
 
-tRunEnd runMode(tRun& run) {
-  switch (selectMode(run.modeArgument, namesAFile(run.modeArgument))) {
+tRunEnd runMode(tRun& run, bool namesAFile) {
+  switch (selectMode(run.modeArgument, namesAFile)) {
     case tMode::interactive:
       return runInteractive(run);
     case tMode::singleTextFile:
@@ -45,11 +45,12 @@ int runArguments(std::span<char* const> arguments) {
     printUsage();
     return kStatusFailed;
   }
-  if (run.modeArgument && contains(*run.modeArgument, "-h")) {
+  const bool namesAFile = namesAnExistingFile(run.modeArgument);
+  if (run.modeArgument && asksForUsage(*run.modeArgument, namesAFile)) {
     printUsage();
     return kStatusFailed;
   }
-  const tRunEnd end = runMode(run);
+  const tRunEnd end = runMode(run, namesAFile);
   return end ? *end : continueBatch(run);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -16,8 +17,21 @@ namespace platform {
 /// when the run is interrupted.
 void prepareConsole();
 
+/// Keeps a console window that the program has to itself, as when it was started by a double
+/// click or by dropping a file on it, open until a key is pressed, saying so in one line, so
+/// that its messages can be read. Any other console, redirected output and POSIX systems see
+/// nothing of it.
+void keepOwnConsoleOpen();
+
 /// True for the characters that end a folder name: '/' everywhere, '\' too on Windows.
 bool isPathSeparator(char c);
+
+/// `name` as the file system takes it: Windows drops the dots and spaces at the end of a name.
+std::string nameAsTheSystemTakesIt(std::string name);
+
+/// The longest name that a file in `folder` (empty for the current directory, else ending in a
+/// separator) may have for the system to open it by that path.
+std::size_t longestNameIn(std::string_view folder);
 
 /// The regular file `path` opened for binary reading only; nullptr when it is missing, cannot
 /// be read, or is a folder, a pipe, a device or any other kind of file. Opening never waits, not

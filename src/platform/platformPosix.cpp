@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -100,8 +101,20 @@ void forgetFileOnInterrupt(const std::string& path) {
   std::erase(filesToRemove, path);
 }
 
+void keepOwnConsoleOpen() {}
+
 bool isPathSeparator(char c) {
   return c == '/';
+}
+
+std::string nameAsTheSystemTakesIt(std::string name) {
+  return name;
+}
+
+std::size_t longestNameIn(std::string_view folder) {
+  // A path of PATH_MAX bytes, its terminator included; a name, at most NAME_MAX bytes.
+  const std::size_t room = PATH_MAX - 1 - std::min<std::size_t>(folder.size(), PATH_MAX - 1);
+  return std::min<std::size_t>(room, NAME_MAX);
 }
 
 std::FILE* openRegularFile(const std::string& path) {

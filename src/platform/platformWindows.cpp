@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -43,17 +44,18 @@ void restoreConsoleCodePage() {
 // The files an interruption removes. The console's control handler runs on a thread of its
 // own, so the list is only touched under its lock. Files are opened so that they can be
 // deleted while open: they go when the process ends and their handles close.
-CRITICAL_SECTION filesToRemoveLock;
+std::mutex filesToRemoveLock;
 std::vector<std::string> filesToRemove;
 bool interrupted = false;
 
 // Ctrl+C, Ctrl+Break and the closing of the console end the program without its exit
 // handlers, once this has run.
 BOOL WINAPI removeFilesOnInterrupt(DWORD) {
-  EnterCriticalSection(&filesToRemoveLock);
-  interrupted = true;
-  for (const std::string& path : filesToRemove) DeleteFileA(path.c_str());
-  LeaveCriticalSection(&filesToRemoveLock);
+  {
+    const std::lock_guard lock(filesToRemoveLock);
+    interrupted = true;
+    for (const std::string& path : filesToRemove) DeleteFileA(path.c_str());
+  }
   restoreConsoleCodePage();
   return FALSE;
 }
@@ -66,7 +68,6 @@ void prepareConsole() {
   // the bytes of one character in separate writes does not join them again: messages go out
   // whole, the front end flushing after each conversion.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-  InitializeCriticalSection(&filesToRemoveLock);
   SetConsoleCtrlHandler(removeFilesOnInterrupt, TRUE);
   // The names in the messages are UTF-8, as the program's manifest makes every name: the
   // console shows them as such for the run, and then as it did before.
@@ -77,21 +78,75 @@ void prepareConsole() {
 }
 
 void removeFileOnInterrupt(const std::string& path) {
-  EnterCriticalSection(&filesToRemoveLock);
+  const std::lock_guard lock(filesToRemoveLock);
   filesToRemove.push_back(path);
   // The run is ending already: the file must not outlive it.
   if (interrupted) DeleteFileA(path.c_str());
-  LeaveCriticalSection(&filesToRemoveLock);
 }
 
 void forgetFileOnInterrupt(const std::string& path) {
-  EnterCriticalSection(&filesToRemoveLock);
+  const std::lock_guard lock(filesToRemoveLock);
   std::erase(filesToRemove, path);
-  LeaveCriticalSection(&filesToRemoveLock);
+}
+
+namespace {
+
+// The full path of `path`, in the narrow API's own code page; `path` itself should that fail.
+std::string fullPathOf(const std::string& path) {
+  const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::string full(needed, '\0');
+  const DWORD length = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return full;
+}
+
+// The console is the program's own when no other process is attached to it: Windows made it for
+// a program started from the desktop, and closes it with the program.
+bool consoleIsOwn() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool isConsole(DWORD standardHandle) {
+  return GetFileType(GetStdHandle(standardHandle)) == FILE_TYPE_CHAR;
+}
+
+}  // namespace
+
+void keepOwnConsoleOpen() {
+  if (!consoleIsOwn() || !isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE)) return;
+  std::fputs("\r\nPress any key to close this window.\r\n", stdout);
+  std::fflush(stdout);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD event{};
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &event, 1, &read) || read == 0) return;
+    if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return;
+  }
 }
 
 bool isPathSeparator(char c) {
   return c == '/' || c == '\\';
+}
+
+std::string nameAsTheSystemTakesIt(std::string name) {
+  const std::size_t lastName = name.find_last_of("/\\") + 1;
+  const std::size_t kept = name.find_last_not_of(". ");
+  // A name of dots alone, such as "..", means a folder and keeps them.
+  if (kept == std::string::npos || kept < lastName) return name;
+  name.erase(kept + 1);
+  return name;
+}
+
+std::size_t longestNameIn(std::string_view folder) {
+  // Windows measures the full path, the current directory included, against MAX_PATH, which
+  // counts the terminator.
+  const std::string full = fullPathOf(folder.empty() ? std::string(".\\") : std::string(folder));
+  return full.size() >= MAX_PATH - 1 ? 0 : MAX_PATH - 1 - full.size();
 }
 
 namespace {
@@ -210,12 +265,14 @@ tCreateResult moveToNewName(const std::string& from, const std::string& to) {
 }
 
 void openWithShell(const std::string& path) {
-  ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_HIDE);
+  // By its full path: a relative one may be looked for in the program's own folder first.
+  ShellExecuteA(nullptr, "open", fullPathOf(path).c_str(), nullptr, nullptr, SW_HIDE);
 }
 
 namespace {
 
-constexpr DWORD kPathBuffer = 260;
+// The longest path Windows takes where long paths are enabled, as the manifest allows.
+constexpr DWORD kPathBuffer = 32768;
 constexpr char kFilters[] =
     "Text Document Files (*.txt)\0*.txt\0"
     "Palm Documents (*.pdb)\0*.pdb\0"
@@ -224,8 +281,10 @@ constexpr char kFilters[] =
 }  // namespace
 
 std::optional<std::string> chooseFileToOpen() {
-  char file[kPathBuffer] = {};
-  char title[kPathBuffer] = {};
+  std::vector<char> fileBuffer(kPathBuffer);
+  std::vector<char> titleBuffer(kPathBuffer);
+  char* file = fileBuffer.data();
+  char* title = titleBuffer.data();
   OPENFILENAMEA settings{};
   // The structure as Windows 95 and NT 4 knew it, without the fields added since.
   settings.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
@@ -237,8 +296,11 @@ std::optional<std::string> chooseFileToOpen() {
   settings.nMaxFileTitle = kPathBuffer;
   settings.Flags = OFN_CREATEPROMPT | OFN_HIDEREADONLY;
   settings.lpstrDefExt = "pdb";
-  GetOpenFileNameA(&settings);
-  if (file[0] == '\0') return std::nullopt;
+  // A failing dialog (CommDlgExtendedError tells why) may leave anything in the buffer, such as
+  // the size a path would need: only a dialog that returns a choice has chosen.
+  if (!GetOpenFileNameA(&settings) || CommDlgExtendedError() != 0 || file[0] == '\0') {
+    return std::nullopt;
+  }
   // The dialog makes the chosen folder current already; should one not, the text route must
   // still work there.
   std::error_code error;

@@ -187,12 +187,13 @@ class CliTestCase(unittest.TestCase):
         return []
 
     def assert_handed_off(self, name):
-        """On Windows the shell hands the registered program a full path: it must name the same
-        file."""
+        """On Windows the program hands the shell a full path: it must name the same file."""
         handed = self.handed_off()
         if ON_WINDOWS:
-            handed = [os.path.normpath(os.path.join(self.work, unix_path(path)))
-                      for path in handed]
+            # By its full path, so that the shell looks nowhere else for it.
+            for path in handed:
+                self.assertRegex(path, r"^[A-Za-z]:\\", "handed off by its full path")
+            handed = [os.path.normpath(unix_path(path)) for path in handed]
             name = os.path.normpath(os.path.join(self.work, name))
         self.assertEqual(handed, [name])
 

@@ -1,5 +1,8 @@
 """The syntax check, the usage text and the owner argument, as a user meets them."""
 
+import os
+import unittest
+
 import cliSupport
 from cliSupport import SYNTAX_ERROR, USAGE, CliTestCase, sample_book
 
@@ -12,13 +15,14 @@ class UsageAndSyntax(CliTestCase):
         self.assertTrue(credits.endswith(b"\r\n"))
 
     def test_help_prints_the_usage_text_alone_and_converts_nothing(self):
-        self.write("e-h.txt", b"text")
-        for argument in ["-h", "e-h.txt", "x-hy"]:
+        # "-h" itself, a file named so included, and any argument with "-h" that names no file.
+        self.write("-h", b"a file named -h")
+        for argument in ["-h", "e-h.txt", "x-hy", "the-hobbit.pdb"]:
             with self.subTest(argument):
                 result = self.run_trevanto(argument)
                 self.assertEqual(result.status, 1)
                 self.assert_usage(result.stdout)
-        self.assertEqual(self.files(), ["e-h.txt"])
+        self.assertEqual(self.files(), ["-h"])
         self.assert_not_handed_off()
 
     def test_arguments_without_a_key_fail_the_syntax_check(self):
@@ -29,6 +33,41 @@ class UsageAndSyntax(CliTestCase):
                 self.assertTrue(result.stdout.startswith(SYNTAX_ERROR + USAGE), result.stdout)
                 self.assert_usage(result.stdout[len(SYNTAX_ERROR):])
         self.assertEqual(self.files(), [])
+
+
+class NamedFiles(CliTestCase):
+    """A first argument that names an existing file is that file, whatever key words its name
+    holds; "*" and "palmall" keep their meaning."""
+
+    def test_an_existing_file_is_converted_whatever_its_name_holds(self):
+        self.write("a.pdb", sample_book(name=b"Another"))
+        cases = [
+            ("the-hobbit.pdb", sample_book(), b"the-hobbit.hdb created.\r\n"),
+            ("e-h.txt", b"text", b"\ne-h.hdb created.\r\n"),
+            ("jean-henri" + os.sep + "small.pdb", sample_book(),
+             ("jean-henri" + os.sep + "small.hdb created.\r\n").encode()),
+        ]
+        os.mkdir(self.path("jean-henri"))
+        for name, content, message in cases:
+            with self.subTest(name):
+                self.write(name, content)
+                result = self.run_trevanto(name)
+                self.assertEqual((result.stdout, result.status), (message, 0))
+                self.assertFalse(os.path.exists(self.path("a.hdb")))
+                os.remove(self.path(name))
+
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "no POSIX permissions under wine")
+    def test_an_unreadable_named_file_is_reported_not_replaced_by_another(self):
+        self.write("a.pdb", sample_book())
+        os.mkdir(self.path("Small"))
+        self.write("Small/book.pdb", sample_book())
+        os.chmod(self.path("Small/book.pdb"), 0)
+        nobody = 65534 if os.geteuid() == 0 else None
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o777)
+        result = self.run_trevanto("Small/book.pdb", as_user=nobody)
+        self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+        self.assertEqual(sorted(os.listdir(self.work)), ["Small", "a.pdb"])
 
 
 class OwnerArgument(CliTestCase):

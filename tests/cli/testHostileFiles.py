@@ -108,6 +108,33 @@ class OutputNeverTheInput(CliTestCase):
         self.assertEqual(self.read("book.pdb.hdb"), sample_book(name=b"Itself"))
 
 
+class LongPaths(CliTestCase):
+    # The longest path the system opens: Windows counts the full path, the folder of the run
+    # included; Linux counts the path as given.
+    LONGEST = 259 if cliSupport.ON_WINDOWS else 4095
+
+    def test_a_book_whose_hdb_path_fits_converts(self):
+        start = len(cliSupport.windows_path(self.work)) + 1 if cliSupport.ON_WINDOWS else 0
+        name = "book.pdb"
+        folder = ""
+        # Paths relative to the working folder, which may be longer than its own path allows.
+        work = os.open(self.work, os.O_RDONLY)
+        self.addCleanup(os.close, work)
+        while (room := self.LONGEST - start - len(folder) - len(name)) > 0:
+            folder += "f" * max(1, min(100, room - 1)) + "/"
+            os.mkdir(folder, dir_fd=work)
+        self.assertEqual(start + len(folder + name), self.LONGEST)
+        with open(folder + name, "wb", opener=lambda path, flags: os.open(
+                path, flags, 0o644, dir_fd=work)) as out:
+            out.write(sample_book())
+        book = (folder + name).replace("/", os.sep)
+        result = self.run_trevanto(book)
+        self.assertEqual((result.stdout, result.status), (created(book[:-3] + "hdb"), 0))
+        inner = os.open(folder, os.O_RDONLY, dir_fd=work)
+        self.addCleanup(os.close, inner)
+        self.assertEqual(sorted(os.listdir(inner)), ["book.hdb", "book.pdb"])
+
+
 class OneRunOneHdb(CliTestCase):
     def test_namesakes_in_a_batch_leave_the_first_one_its_hdb(self):
         texts = {"notes.txt": b"first\n", "notes.txt~": b"backup\n", "notes.old.txt": b"old\n"}

@@ -120,6 +120,8 @@ class WindowsSpeaksUtf8(CliTestCase):
                                  windows_path(cliSupport.WINDOWS_HELPER) + " consolecp"])
         self.assertIn("книга.hdb created.", shown)
         self.assertEqual(shown.split()[-1], "850", shown)
+        # A console shared with cmd is not the program's own: it asks for no key.
+        self.assertNotIn("Press any key", shown)
 
 
 if __name__ == "__main__":

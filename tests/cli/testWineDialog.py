@@ -53,15 +53,15 @@ class WineDialog(DialogTestCase):
         self.assertEqual(status, 0)
         self.assert_handed_off("книга.hdb")
 
-    def test_a_database_named_with_odd_case_is_its_own_intermediate_and_left_alone(self):
-        # "Book.Pdb" is no database name to trevanto, so it takes the text route; on a file
-        # system that ignores case its intermediate, Book.pdb, is the chosen file itself.
+    def test_a_database_named_with_odd_case_is_a_database(self):
+        # As a text, "Book.Pdb" would have the chosen file itself for its intermediate.
         self.write("Book.Pdb", sample_book())
         stdout, status = self.run_with_dialog(typing(windows_path(self.path("Book.Pdb"))))
-        self.assertEqual(stdout, b"error: Book.pdb already exists\r\n")
-        self.assertEqual(status, 1)
+        self.assertEqual(stdout, windows_path(self.path("Book.hdb")).encode() + b" created.\r\n")
+        self.assertEqual(status, 0)
         self.assertEqual(self.read("Book.Pdb"), sample_book())
-        self.assertEqual(self.files(), ["Book.Pdb"])
+        self.assertEqual(self.files(), ["Book.Pdb", "Book.hdb"])
+        self.assert_handed_off("Book.hdb")
 
     def test_cancelling_the_dialog(self):
         self.write("book.pdb", sample_book())

@@ -4,6 +4,15 @@
 //   windowsHelper list <folder>   prints the folder's entries in the order Windows lists them
 //   windowsHelper acp             prints the code page of the narrow API, as the manifest that
 //                                 it shares with trevanto.exe sets it
+//   windowsHelper locked <file> <command line>
+//                                 runs the command, sharing the helper's standard streams,
+//                                 while the helper holds <file> open for itself alone, as
+//                                 another program may; exits with the command's status
+//   windowsHelper ownconsole <command line>
+//                                 runs the command in a console of its own, as a double click
+//                                 does; once the console shows the line that asks for a key, or
+//                                 the command has ended, prints what the console shows, presses
+//                                 a key, and prints "ended <status>" or "still running"
 #include <windows.h>
 
 #include <cstdio>
@@ -35,6 +44,97 @@ int list(const char* folder) {
   return 0;
 }
 
+// What the console the helper is attached to shows, a line a row, trailing blanks dropped.
+std::string screenText() {
+  const HANDLE output =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  std::string text;
+  if (output == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(output, &screen)) return text;
+  std::string row(static_cast<std::size_t>(screen.dwSize.X), ' ');
+  for (SHORT y = 0; y <= screen.dwCursorPosition.Y; ++y) {
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(output, row.data(), static_cast<DWORD>(row.size()), {0, y}, &read);
+    text += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
+  }
+  CloseHandle(output);
+  return text;
+}
+
+void pressKey() {
+  const HANDLE input =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  INPUT_RECORD key{};
+  key.EventType = KEY_EVENT;
+  key.Event.KeyEvent.bKeyDown = TRUE;
+  key.Event.KeyEvent.wRepeatCount = 1;
+  key.Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
+  key.Event.KeyEvent.uChar.AsciiChar = ' ';
+  DWORD written = 0;
+  WriteConsoleInputA(input, &key, 1, &written);
+  CloseHandle(input);
+}
+
+DWORD runToEnd(PROCESS_INFORMATION& process) {
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return status;
+}
+
+int whileLocked(const char* file, const char* commandLine) {
+  const HANDLE lock =
+      CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) return 2;
+  std::string command = commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 2;
+  }
+  const DWORD status = runToEnd(process);
+  CloseHandle(lock);
+  return static_cast<int>(status);
+}
+
+int inOwnConsole(const char* commandLine) {
+  std::string command = commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                      nullptr, &startup, &process)) {
+    return 2;
+  }
+  FreeConsole();
+  std::string shown;
+  for (int tries = 0; tries < 300; ++tries) {
+    const bool ended = WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0;
+    if (ended || !AttachConsole(process.dwProcessId)) break;
+    shown = screenText();
+    const bool asking = shown.find("Press any key") != std::string::npos;
+    if (asking) pressKey();
+    FreeConsole();
+    if (asking) break;
+  }
+  std::printf("%s", shown.c_str());
+  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    std::printf("still running\n");
+    TerminateProcess(process.hProcess, 3);
+    return 0;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  std::printf("ended %lu\n", static_cast<unsigned long>(status));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +144,10 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "consolecp") {
     return std::printf("%u\n", GetConsoleOutputCP()) < 0;
   }
-  std::fprintf(stderr, "usage: windowsHelper record <file> | list <folder> | acp\n");
+  if (argc == 3 && std::string(argv[1]) == "ownconsole") return inOwnConsole(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "locked") return whileLocked(argv[2], argv[3]);
+  std::fprintf(stderr,
+               "usage: windowsHelper record <file> | list <folder> | acp | consolecp | "
+               "locked <file> <command line> | ownconsole <command line>\n");
   return 2;
 }

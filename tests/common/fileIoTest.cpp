@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/scratchDirectory.h"
@@ -145,4 +146,23 @@ TEST_F(FileIo, ATemporaryFileGoesUnlessItTakesANameOfItsOwn) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.pdb", "taken.pdb"}));
   EXPECT_EQ(readFile("book.pdb"), tTestBytes{1});
   EXPECT_EQ(readFile("taken.pdb"), tTestBytes{9});
+}
+
+TEST_F(FileIo, TemporaryNamesFitWhereverTheFolderLeavesRoomForAName) {
+  // Folders within folders, until a file in the innermost may have a name of 10 bytes at most.
+  constexpr std::size_t kRoom = 10;
+  std::string folder;
+  for (std::size_t room = platform::longestNameIn(folder); room > kRoom;
+       room = platform::longestNameIn(folder)) {
+    folder += std::string(std::clamp<std::size_t>(room - kRoom - 1, 1, 100), 'f') + "/";
+    ASSERT_TRUE(std::filesystem::create_directory(folder)) << folder.size();
+  }
+  ASSERT_EQ(platform::longestNameIn(folder), kRoom);
+  std::FILE* stream = nullptr;
+  const auto temporary = tTemporaryFile::create(folder, stream);
+  ASSERT_TRUE(temporary);
+  std::fclose(stream);
+  EXPECT_EQ(temporary->path().size(), folder.size() + kRoom);
+  EXPECT_EQ(temporary->path()[folder.size()], '.');
+  EXPECT_TRUE(exists(temporary->path()));
 }

@@ -1,0 +1,94 @@
+"""The Windows program as a desktop user meets it: started by a double click or by a file
+dropped on it, in a console of its own; books held open by another program; names pasted with
+a space or a dot at the end. Exits with 77 for the POSIX program."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+import cliSupport
+from cliSupport import CliTestCase, sample_book, windows_path
+
+ASKS_FOR_A_KEY = "Press any key to close this window."
+
+
+def run_display():
+    try:
+        with open(os.environ["TREVANTO_WINE_DISPLAY_FILE"]) as name:
+            return name.read().strip()
+    except (KeyError, OSError):
+        return None
+
+
+class WindowsDesktop(CliTestCase):
+    def helper(self, *arguments, display=None):
+        env = self.environment()
+        if display:
+            env["DISPLAY"] = display
+        completed = subprocess.run(cliSupport.PREFIX + [cliSupport.WINDOWS_HELPER, *arguments],
+                                   cwd=self.work, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, timeout=120)
+        return completed.stdout.decode().replace("\r", ""), completed.returncode
+
+    def test_a_console_of_its_own_stays_open_until_a_key_is_pressed(self):
+        display = run_display()
+        if not display:
+            self.skipTest("no display for wine's console window")
+        self.write("book.pdb", sample_book())
+        self.write("bad.pdb", b"no book")
+        program = windows_path(cliSupport.BINARY)
+        cases = [("book.pdb", "book.hdb created.", 0),
+                 ("bad.pdb", "error: invalid .pdb file bad.pdb", 1)]
+        for name, message, status in cases:
+            with self.subTest(name):
+                shown, _ = self.helper("ownconsole", f'"{program}" {name}', display=display)
+                lines = shown.split("\n")
+                self.assertIn(message, lines)
+                self.assertIn(ASKS_FOR_A_KEY, lines)
+                self.assertLess(lines.index(message), lines.index(ASKS_FOR_A_KEY))
+                self.assertEqual(lines[-2], f"ended {status}", shown)
+
+    def test_a_book_another_program_holds_is_reported_not_replaced_by_another(self):
+        self.write("a.pdb", sample_book())
+        os.mkdir(self.path("Small"))
+        self.write("Small/book.pdb", sample_book())
+        program = windows_path(cliSupport.BINARY)
+        shown, status = self.helper("locked", "Small\\book.pdb", f'"{program}" Small\\book.pdb')
+        self.assertEqual((shown, status), ("error: file not found\n", 1))
+        self.assertEqual(self.files(), ["Small", "a.pdb"])
+        self.assertEqual(self.files(self.path("Small")), ["book.pdb"])
+        self.assert_not_handed_off()
+
+    def test_the_desktop_opens_the_file_just_written_not_a_namesake(self):
+        # A stale namesake beside the program, where the shell may look first for a bare name.
+        folder = os.path.join(self.root, "program")
+        os.mkdir(folder)
+        program = os.path.join(folder, "trevanto.exe")
+        shutil.copy(cliSupport.BINARY, program)
+        with open(os.path.join(folder, "book.hdb"), "wb") as stale:
+            stale.write(b"stale")
+        self.write("book.pdb", sample_book())
+        result = self.run_trevanto("book.pdb", program=program)
+        self.assertEqual((result.stdout, result.status), (b"book.hdb created.\r\n", 0))
+        self.assert_handed_off("book.hdb")
+
+    def test_dots_and_spaces_at_the_end_of_a_name_are_dropped_as_windows_drops_them(self):
+        self.write("book.pdb", sample_book())
+        self.write("notes.txt", b"Some notes.\r\n")
+        cases = [("book.pdb ", b"book.hdb created.\r\n", "book.hdb"),
+                 ("book.pdb. .", b"book.hdb created.\r\n", "book.hdb"),
+                 ("notes.txt  ", b"\nnotes.hdb created.\r\n", "notes.hdb")]
+        for argument, stdout, hdb in cases:
+            with self.subTest(repr(argument)):
+                result = self.run_trevanto(argument)
+                self.assertEqual((result.stdout, result.status), (stdout, 0))
+                self.assertEqual(self.files(), sorted(["book.pdb", "notes.txt", hdb]))
+                os.remove(self.path(hdb))
+
+
+if __name__ == "__main__":
+    if not cliSupport.ON_WINDOWS:
+        print("skipped: the Windows program's desktop")
+        sys.exit(77)
+    cliSupport.main()
