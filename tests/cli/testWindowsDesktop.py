@@ -3,12 +3,13 @@ dropped on it, in a console of its own; books held open by another program; name
 a space or a dot at the end. Exits with 77 for the POSIX program."""
 
 import os
+import random
 import shutil
 import subprocess
 import sys
 
 import cliSupport
-from cliSupport import CliTestCase, sample_book, windows_path
+from cliSupport import CliTestCase, build_pdb, doc_header, sample_book, windows_path
 
 ASKS_FOR_A_KEY = "Press any key to close this window."
 
@@ -48,6 +49,30 @@ class WindowsDesktop(CliTestCase):
                 self.assertIn(ASKS_FOR_A_KEY, lines)
                 self.assertLess(lines.index(message), lines.index(ASKS_FOR_A_KEY))
                 self.assertEqual(lines[-2], f"ended {status}", shown)
+
+    def test_ctrl_c_takes_the_files_being_written_with_the_run(self):
+        display = run_display()
+        if not display:
+            self.skipTest("no display for wine's console window")
+        words = [b"book", b"river", b"night", b"lantern", b"\r\n", b"chapter", b"letter"]
+        draw = random.Random(3)
+        self.write("notes.txt", b" ".join(draw.choice(words) for _ in range(4000000)))
+        self.write("book.pdb", build_pdb([doc_header(1, 0, 60)] +
+                                         [os.urandom(1 << 20) for _ in range(60)]))
+        program = windows_path(cliSupport.BINARY)
+        for source in ["notes.txt", "book.pdb"]:
+            with self.subTest(source):
+                # A busy machine may let a run end before the helper sees its temporary file:
+                # such a run is tried again.
+                for _ in range(3):
+                    self.write("book.hdb", b"the old HDB file")
+                    shown, _ = self.helper("interrupt", f'"{program}" {source}', display=display)
+                    if shown != "never interrupted\n":
+                        break
+                    os.remove(self.path(source[:-3] + "hdb"))
+                self.assertEqual(shown, "ended\n")
+                self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.txt"])
+                self.assertEqual(self.read("book.hdb"), b"the old HDB file")
 
     def test_a_book_another_program_holds_is_reported_not_replaced_by_another(self):
         self.write("a.pdb", sample_book())

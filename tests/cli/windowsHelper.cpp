@@ -8,6 +8,11 @@
 //                                 runs the command, sharing the helper's standard streams,
 //                                 while the helper holds <file> open for itself alone, as
 //                                 another program may; exits with the command's status
+//   windowsHelper interrupt <command line>
+//                                 runs the command in a console of its own and, once a hidden
+//                                 temporary file of trevanto's shows in the current folder,
+//                                 sends that console Ctrl+C; prints "ended", or "never
+//                                 interrupted", or "still running" when it does not end
 //   windowsHelper ownconsole <command line>
 //                                 runs the command in a console of its own, as a double click
 //                                 does; once the console shows the line that asks for a key, or
@@ -103,6 +108,39 @@ int whileLocked(const char* file, const char* commandLine) {
   return static_cast<int>(status);
 }
 
+bool temporaryFileShows() {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(".trevanto-*", &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+int interrupted(const char* commandLine) {
+  std::string command = commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                      nullptr, &startup, &process)) {
+    return 2;
+  }
+  FreeConsole();
+  bool sent = false;
+  while (!sent && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+    if (!temporaryFileShows()) continue;
+    if (!AttachConsole(process.dwProcessId)) break;
+    // The event goes to every process of the console: the helper lets it pass.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    FreeConsole();
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 3);
+  runToEnd(process);
+  return std::printf("%s\n", !sent ? "never interrupted" : ended ? "ended" : "still running") < 0;
+}
+
 int inOwnConsole(const char* commandLine) {
   std::string command = commandLine;
   STARTUPINFOA startup{};
@@ -146,8 +184,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::string(argv[1]) == "ownconsole") return inOwnConsole(argv[2]);
   if (argc == 4 && std::string(argv[1]) == "locked") return whileLocked(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "interrupt") return interrupted(argv[2]);
   std::fprintf(stderr,
                "usage: windowsHelper record <file> | list <folder> | acp | consolecp | "
-               "locked <file> <command line> | ownconsole <command line>\n");
+               "locked <file> <command line> | interrupt <command line> | "
+               "ownconsole <command line>\n");
   return 2;
 }
