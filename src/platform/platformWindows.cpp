@@ -37,6 +37,16 @@ namespace {
 // put back.
 UINT consoleCodePageToRestore = 0;
 
+// The console is the program's own when no other process is attached to it as the program
+// starts: Windows made it for a program started from the desktop, and closes it with the
+// program.
+bool consoleIsOwn() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool consoleWasOwnAtStart = false;
+
 void restoreConsoleCodePage() {
   if (consoleCodePageToRestore != 0) SetConsoleOutputCP(consoleCodePageToRestore);
 }
@@ -63,6 +73,7 @@ BOOL WINAPI removeFilesOnInterrupt(DWORD) {
 }  // namespace
 
 void prepareConsole() {
+  consoleWasOwnAtStart = consoleIsOwn();
   _setmode(_fileno(stdout), _O_BINARY);
   // The C runtime hands a console unbuffered output a byte at a time, and a console that takes
   // the bytes of one character in separate writes does not join them again: messages go out
@@ -102,13 +113,6 @@ std::string fullPathOf(const std::string& path) {
   return full;
 }
 
-// The console is the program's own when no other process is attached to it: Windows made it for
-// a program started from the desktop, and closes it with the program.
-bool consoleIsOwn() {
-  DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1;
-}
-
 bool isConsole(DWORD standardHandle) {
   return GetFileType(GetStdHandle(standardHandle)) == FILE_TYPE_CHAR;
 }
@@ -116,7 +120,9 @@ bool isConsole(DWORD standardHandle) {
 }  // namespace
 
 void keepOwnConsoleOpen() {
-  if (!consoleIsOwn() || !isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE)) return;
+  if (!consoleWasOwnAtStart || !isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE)) {
+    return;
+  }
   std::fputs("\r\nPress any key to close this window.\r\n", stdout);
   std::fflush(stdout);
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

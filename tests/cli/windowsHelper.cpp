@@ -151,6 +151,9 @@ int inOwnConsole(const char* commandLine) {
     return 2;
   }
   FreeConsole();
+  // The program judges at its start whether the console is its own: the helper, attached to the
+  // console, must not be there yet.
+  WaitForSingleObject(process.hProcess, 2000);
   std::string shown;
   for (int tries = 0; tries < 300; ++tries) {
     const bool ended = WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0;
