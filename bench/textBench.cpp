@@ -16,6 +16,7 @@
 
 #include "common/names.h"
 #include "convert/pdbToHdb.h"
+#include "frontend/run.h"
 #include "support/literalSearch.h"
 #include "textdoc/bigEndian.h"
 #include "textdoc/cleanup.h"
@@ -124,7 +125,7 @@ void convertBook(benchmark::State& state, const std::string& name, tCompression 
     std::FILE* text = std::fopen(corpusFile(name).c_str(), "rb");
     stemName = "book";
     workName = "book.pdb";
-    writeTextDatabase(text, std::filesystem::file_size(corpusFile(name)),
+    writeTextDatabase(text, std::filesystem::file_size(corpusFile(name)), stemName,
                       std::fopen(workName.c_str(), "wb"), compression);
     std::fclose(text);
     tHdbFilesMade made;

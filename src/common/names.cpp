@@ -13,6 +13,11 @@ void setThirdFromEnd(std::string& name, char letter) {
   if (name.size() >= 3) name[name.size() - 3] = letter;
 }
 
+std::string withThirdFromEnd(std::string name, char letter) {
+  setThirdFromEnd(name, letter);
+  return name;
+}
+
 namespace {
 
 std::size_t afterLastSeparator(std::string_view path) {

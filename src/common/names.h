@@ -20,6 +20,9 @@ bool contains(std::string_view text, std::string_view key);
 /// Sets the third character from the end; names shorter than that stay as they are.
 void setThirdFromEnd(std::string& name, char letter);
 
+/// `name` with its third character from the end set to `letter`.
+std::string withThirdFromEnd(std::string name, char letter);
+
 /// The part of `path` after its last folder separator, or all of it.
 std::string_view baseNameOf(std::string_view path);
 

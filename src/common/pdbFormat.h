@@ -59,6 +59,19 @@ struct tPdbRecordEntry {
 };
 static_assert(tPdbRecordEntry::kAttributesAndIdOffset + 4 == tPdbRecordEntry::kSize);
 
+/// Where the entry of record `index` lies in the record list.
+constexpr std::uint64_t recordEntryOffset(std::uint32_t index) {
+  return tPdbHeader::kSize + std::uint64_t{tPdbRecordEntry::kSize} * index;
+}
+
+/// The two zero bytes a PalmDoc writer puts between the record list and record 0.
+inline constexpr std::size_t kRecordListGap = 2;
+
+/// Where record 0 begins when it follows a record list of `records` entries and the gap.
+constexpr std::uint32_t record0OffsetBehindList(std::uint32_t records) {
+  return static_cast<std::uint32_t>(recordEntryOffset(records) + kRecordListGap);
+}
+
 /// A further record list begins with its own nextRecordList(4) and recordCount(2).
 inline constexpr std::size_t kFurtherRecordListHeadSize = 6;
 

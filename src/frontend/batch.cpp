@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "common/names.h"
 #include "frontend/commandLine.h"
 #include "frontend/textRoute.h"
 
 int runBatch(tRun& run) {
   run.listing = platform::openListing();
-  if (!run.listing) return reportUnreadableDirectory();
+  if (!run.listing) return reportUnreadableDirectory().status;
   return continueBatch(run);
 }
 
@@ -16,22 +15,21 @@ int continueBatch(tRun& run) {
   for (;;) {
     // What the last entry printed is seen before the next one starts, however long the batch.
     std::fflush(stdout);
-    if (const tRunEnd end = nextEntry(run)) return *end;
+    if (const tNext next = nextEntry(run); next.endsRun) return next.status;
   }
 }
 
-tRunEnd nextEntry(tRun& run) {
+tNext nextEntry(tRun& run) {
+  using tKind = platform::tListingStep::tKind;
   const platform::tListingStep step = platform::nextListingEntry(*run.listing);
-  if (step.kind == platform::tListingStep::tKind::end) return kStatusDone;
-  if (step.kind == platform::tListingStep::tKind::unreadable) return reportUnreadableDirectory();
-  const std::string& entry = step.name;
-  const std::string& argument = *run.modeArgument;
-  if (!contains(argument, "alltxt") && namesDatabase(entry)) return convertDatabase(run, entry);
-  // "allpdb" and "alltxt" contain "all" as well: only an argument without "all" stops here.
-  if (!contains(argument, "all")) {
+  if (step.kind == tKind::end) return tNext::endOfRun(kStatusDone);
+  if (step.kind == tKind::unreadable) return reportUnreadableDirectory();
+  const tPlan& plan = run.plan;
+  if (plan.convertsDatabases && namesDatabase(step.name)) return convertDatabase(run, step.name);
+  if (plan.stopsAtOtherEntries) {
     run.listing.reset();
-    return kStatusDone;
+    return tNext::endOfRun(kStatusDone);
   }
-  if (namesTextFile(entry) && !contains(argument, "allpdb")) return convertTextFile(run, entry);
-  return std::nullopt;
+  if (plan.convertsTexts && namesTextFile(step.name)) return convertTextFile(run, step.name);
+  return tNext::nextEntry();
 }

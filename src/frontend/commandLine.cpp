@@ -26,8 +26,6 @@ constexpr const char kUsage[] =
     "   Written by the trevanto developers.\r\n"
     "   Free to use, copy and share; it comes without any warranty.\r\n";
 
-}  // namespace
-
 bool passesSyntaxCheck(std::string_view argument) {
   return argument == "all" || std::any_of(kAcceptedKeys.begin(), kAcceptedKeys.end(),
                                           [&](auto key) { return contains(argument, key); });
@@ -36,6 +34,23 @@ bool passesSyntaxCheck(std::string_view argument) {
 bool asksForUsage(std::string_view argument, bool namesAFile) {
   return argument == "-h" || (contains(argument, "-h") && !namesAFile);
 }
+
+// The first test that holds chooses: a text file, a database, else the directory batch. A named
+// file wins over the key words of the batch, except over "*" and "palmall".
+tMode modeOf(std::string_view argument, bool namesAFile) {
+  const bool namedFileWins =
+      namesAFile && !contains(argument, "*") && !contains(argument, "palmall");
+  if (namesTextFile(argument) && (!contains(argument, "alltxt") || namedFileWins)) {
+    return tMode::singleTextFile;
+  }
+  if (namesDatabase(argument) &&
+      ((!contains(argument, "*") && !contains(argument, "all")) || namedFileWins)) {
+    return tMode::singleDatabase;
+  }
+  return tMode::batch;
+}
+
+}  // namespace
 
 void printUsage() {
   std::fputs(kUsage, stdout);
@@ -49,15 +64,23 @@ bool namesDatabase(std::string_view name) {
   return contains(name, ".pdb") || contains(name, ".PDB");
 }
 
-tMode selectMode(const std::optional<std::string>& argument, bool namesAFile) {
-  if (!argument) return tMode::interactive;
-  const std::string& name = *argument;
-  const bool namedFileWins = namesAFile && !contains(name, "*") && !contains(name, "palmall");
-  if (namesTextFile(name) && (!contains(name, "alltxt") || namedFileWins)) {
-    return tMode::singleTextFile;
-  }
-  if (namesDatabase(name) && ((!contains(name, "*") && !contains(name, "all")) || namedFileWins)) {
-    return tMode::singleDatabase;
-  }
-  return tMode::batch;
+tPlan planRun(const std::optional<std::string>& argument, bool namesAFile) {
+  // Without an argument, the dialog's one file is converted and handed off.
+  if (!argument) return {};
+  const std::string_view a = *argument;
+  tPlan plan;
+  if (!passesSyntaxCheck(a))
+    plan.request = tPlan::tRequest::syntaxError;
+  else if (asksForUsage(a, namesAFile))
+    plan.request = tPlan::tRequest::usage;
+  plan.mode = modeOf(a, namesAFile);
+  plan.convertsDatabases = !contains(a, "alltxt");
+  // "allpdb" and "alltxt" contain "all" as well: only an argument without "all" stops.
+  plan.stopsAtOtherEntries = !contains(a, "all");
+  plan.convertsTexts = !contains(a, "allpdb");
+  plan.goesOnOverDirectory = plan.mode == tMode::singleTextFile && contains(a, "palmall");
+  const bool walksListing = plan.mode == tMode::batch || plan.goesOnOverDirectory;
+  plan.passesOverInvalid = walksListing && (contains(a, "*") || contains(a, "all"));
+  plan.handsOffSuccess = (namesTextFile(a) || namesDatabase(a)) && !contains(a, "palmall");
+  return plan;
 }

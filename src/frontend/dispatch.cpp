@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "common/names.h"
-#include "frontend/commandLine.h"
 
-tRunEnd convertDatabase(tRun& run, const std::string& displayPath) {
+tNext convertDatabase(tRun& run, const std::string& displayPath) {
   workName = displayPath;
   return afterConversion(run, pdbToHdb(displayPath, false, run.ownerText, run.hdbFilesMade));
 }
 
-tRunEnd afterConversion(tRun& run, tConversionResult result) {
+tNext afterConversion(tRun& run, tConversionResult result) {
   switch (result) {
     case tConversionResult::converted:
       return finishConversion(run);
@@ -21,35 +20,25 @@ tRunEnd afterConversion(tRun& run, tConversionResult result) {
     case tConversionResult::outputFailed:
       break;
   }
-  return kStatusFailed;
+  return tNext::endOfRun(kStatusFailed);
 }
 
-tRunEnd finishConversion(tRun& run) {
-  if (!run.modeArgument) return handOff(run);
-  const std::string& argument = *run.modeArgument;
-  if ((namesTextFile(argument) || namesDatabase(argument)) && !contains(argument, "palmall")) {
-    return handOff(run);
-  }
-  return std::nullopt;
+tNext finishConversion(tRun& run) {
+  return run.plan.handsOffSuccess ? handOff(run) : tNext::nextEntry();
 }
 
-int handOff(tRun& run) {
+tNext handOff(tRun& run) {
   run.listing.reset();
-  setThirdFromEnd(workName, 'h');
   std::fflush(stdout);
-  platform::openWithShell(workName);
-  return kStatusDone;
+  platform::openWithShell(withThirdFromEnd(workName, 'h'));
+  return tNext::endOfRun(kStatusDone);
 }
 
-tRunEnd afterInvalidDatabase(const tRun& run) {
-  // Only a run over a listing goes on; a file the user named alone ends the run.
-  if (run.listing && (contains(*run.modeArgument, "*") || contains(*run.modeArgument, "all"))) {
-    return std::nullopt;
-  }
-  return kStatusFailed;
+tNext afterInvalidDatabase(const tRun& run) {
+  return run.plan.passesOverInvalid ? tNext::nextEntry() : tNext::endOfRun(kStatusFailed);
 }
 
-int reportUnreadableDirectory() {
+tNext reportUnreadableDirectory() {
   std::printf("error: cannot read the current directory\r\n");
-  return kStatusFailed;
+  return tNext::endOfRun(kStatusFailed);
 }

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "common/names.h"
-#include "frontend/commandLine.h"
 #include "frontend/textRoute.h"
 
 namespace {
@@ -31,9 +30,9 @@ bool endsInDatabaseExtension(std::string_view path) {
 
 }  // namespace
 
-tRunEnd runInteractive(tRun& run) {
+tNext runInteractive(tRun& run) {
   auto chosen = platform::chooseFileToOpen();
-  if (!chosen) return kStatusFailed;
+  if (!chosen) return tNext::endOfRun(kStatusFailed);
   chosen = withDefaultExtension(*chosen);
   if (namesDatabase(*chosen) || endsInDatabaseExtension(*chosen)) {
     return convertDatabase(run, *chosen);

@@ -4,4 +4,4 @@
 
 /// Shows the open-file dialog and converts the one file chosen, as a database when its path
 /// names one and as a text file otherwise.
-tRunEnd runInteractive(tRun& run);
+tNext runInteractive(tRun& run);

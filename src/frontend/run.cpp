@@ -1,6 +1,8 @@
 #include "frontend/run.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "common/names.h"
@@ -9,29 +11,39 @@
 #include "frontend/dispatch.h"
 #include "frontend/interactive.h"
 #include "frontend/textRoute.h"
+#include "platform/platform.h"
 
 namespace {
-
-tRun startRun(std::span<char* const> arguments) {
-  tRun run;
-  if (!arguments.empty()) run.modeArgument = platform::nameAsTheSystemTakesIt(arguments[0]);
-  run.ownerText = arguments.size() >= 2 ? arguments[1] : "<";
-  return run;
-}
 
 // Judged without opening the file: a file that is locked or unreadable is named all the same.
 bool namesAnExistingFile(const std::optional<std::string>& argument) {
   return argument && platform::isRegularFile(*argument);
 }
 
-tRunEnd runMode(tRun& run, bool namesAFile) {
-  switch (selectMode(run.modeArgument, namesAFile)) {
+tMatchFinder searchNamed(const char* name) {
+  for (const auto& path : availableSearchPaths()) {
+    if (name != nullptr && std::strcmp(path.name, name) == 0) return path.find;
+  }
+  return fastestSearch();
+}
+
+unsigned threadsNamed(const char* count) {
+  if (count != nullptr) return static_cast<unsigned>(std::strtoul(count, nullptr, 10));
+  return platform::usableProcessors();
+}
+
+int statusOf(tRun& run, tNext next) {
+  return next.endsRun ? next.status : continueBatch(run);
+}
+
+int convert(tRun& run, const std::optional<std::string>& argument) {
+  switch (run.plan.mode) {
     case tMode::interactive:
-      return runInteractive(run);
+      return statusOf(run, runInteractive(run));
     case tMode::singleTextFile:
-      return convertSingleTextFile(run);
+      return statusOf(run, convertSingleTextFile(run, *argument));
     case tMode::singleDatabase:
-      return convertDatabase(run, *run.modeArgument);
+      return statusOf(run, convertDatabase(run, *argument));
     case tMode::batch:
       return runBatch(run);
   }
@@ -39,22 +51,33 @@ tRunEnd runMode(tRun& run, bool namesAFile) {
 }
 
 int runArguments(std::span<char* const> arguments) {
-  tRun run = startRun(arguments);
-  if (run.modeArgument && !passesSyntaxCheck(*run.modeArgument)) {
-    std::printf("\r\n Your command syntax is incorrect.\r\n");
-    printUsage();
-    return kStatusFailed;
+  std::optional<std::string> argument;
+  if (!arguments.empty()) argument = platform::nameAsTheSystemTakesIt(arguments[0]);
+  tRun run{planRun(argument, namesAnExistingFile(argument)),
+           arguments.size() >= 2 ? arguments[1] : "<",
+           compressionFromEnvironment(),
+           nullptr,
+           {}};
+  switch (run.plan.request) {
+    case tPlan::tRequest::syntaxError:
+      std::printf("\r\n Your command syntax is incorrect.\r\n");
+      printUsage();
+      return kStatusFailed;
+    case tPlan::tRequest::usage:
+      printUsage();
+      return kStatusFailed;
+    case tPlan::tRequest::convert:
+      break;
   }
-  const bool namesAFile = namesAnExistingFile(run.modeArgument);
-  if (run.modeArgument && asksForUsage(*run.modeArgument, namesAFile)) {
-    printUsage();
-    return kStatusFailed;
-  }
-  const tRunEnd end = runMode(run, namesAFile);
-  return end ? *end : continueBatch(run);
+  return convert(run, argument);
 }
 
 }  // namespace
+
+tCompression compressionFromEnvironment() {
+  return {searchNamed(std::getenv("TREVANTO_SEARCH")),
+          threadsNamed(std::getenv("TREVANTO_THREADS"))};
+}
 
 int runTrevanto(std::span<char* const> arguments) {
   try {

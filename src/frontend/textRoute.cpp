@@ -4,8 +4,7 @@
 
 #include "common/byteSource.h"
 #include "common/names.h"
-#include "frontend/commandLine.h"
-#include "textdoc/pdbWriter.h"
+#include "textdoc/textToPdb.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ void keepOrRemoveIntermediate(tTemporaryFile intermediate, tConversionResult res
 
 }  // namespace
 
-tRunEnd convertTextFile(tRun& run, const std::string& displayPath) {
-  auto intermediate = textToPdb(displayPath);
+tNext convertTextFile(tRun& run, const std::string& displayPath) {
+  auto intermediate = textToPdb(displayPath, run.compression);
   // A text refused before anything was written is passed over by a batch.
   if (!intermediate) return afterConversion(run, tConversionResult::refused);
   const tConversionResult result =
@@ -32,14 +31,12 @@ tRunEnd convertTextFile(tRun& run, const std::string& displayPath) {
   return afterConversion(run, result);
 }
 
-tRunEnd convertSingleTextFile(tRun& run) {
-  const std::string displayPath = *run.modeArgument;
+tNext convertSingleTextFile(tRun& run, const std::string& displayPath) {
   if (!openByteSource(displayPath)) {
     std::printf("error: file not found\r\n");
-    return kStatusFailed;
+    return tNext::endOfRun(kStatusFailed);
   }
-  // Such an argument goes on over the directory once its own file is converted.
-  if (contains(displayPath, "palmall")) {
+  if (run.plan.goesOnOverDirectory) {
     run.listing = platform::openListing();
     if (!run.listing) return reportUnreadableDirectory();
   }

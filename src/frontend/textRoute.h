@@ -7,7 +7,8 @@
 #include "frontend/dispatch.h"
 
 /// Converts the text file `displayPath` names; the book is named after its stem.
-tRunEnd convertTextFile(tRun& run, const std::string& displayPath);
+tNext convertTextFile(tRun& run, const std::string& displayPath);
 
-/// The text file named on the command line, after checking that it can be read.
-tRunEnd convertSingleTextFile(tRun& run);
+/// The text file named on the command line, after checking that it can be read; with the
+/// plan's "palmall", the whole directory follows it.
+tNext convertSingleTextFile(tRun& run, const std::string& displayPath);

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "common/fileIo.h"
-#include "common/names.h"
 #include "common/pdbFormat.h"
-#include "platform/platform.h"
 #include "textdoc/bigEndian.h"
 #include "textdoc/compressionPool.h"
+#include "textdoc/databaseOutput.h"
 
 namespace {
 
@@ -24,53 +20,6 @@ constexpr std::size_t kReadBuffer = 6000;
 constexpr std::uint32_t kRecordAttributesAndId = 0x406F8000;
 constexpr std::uint32_t kFixedTime = 0x06D144AE;  // 16 August 1907, the same on every run
 constexpr std::uint16_t kPalmDocCompression = 2;
-constexpr int kStatusCannotWrite = 2;
-// Both files go through buffers of this size, so that blocks reach the system in few calls.
-constexpr std::size_t kStreamBuffer = 1 << 16;
-
-[[noreturn]] void endWithoutFiles() {
-  std::printf("problem opening files");
-  endProcess(kStatusCannotWrite);
-}
-
-struct tWriteFailed {};
-
-// The database being written; a failed write throws tWriteFailed.
-class tDatabaseOutput {
- public:
-  explicit tDatabaseOutput(std::FILE* stream) : stream_(stream) {
-    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
-  }
-
-  std::uint64_t position() const { return position_; }
-
-  void put(const void* bytes, std::size_t size) {
-    check(std::fwrite(bytes, 1, size, stream_.get()) == size);
-    position_ += size;
-  }
-  void putBig16(std::uint32_t value) {
-    check(writeBig16(value, stream_.get()) == 1);
-    position_ += 2;
-  }
-  void putBig32(std::uint32_t value) {
-    check(writeBig32(value, stream_.get()) == 1);
-    position_ += 4;
-  }
-  void seek(std::uint64_t offset) {
-    check(platform::seekTo(stream_.get(), offset));
-    position_ = offset;
-  }
-  void close() { check(std::fclose(stream_.release()) == 0); }
-
- private:
-  static void check(bool done) {
-    if (!done) throw tWriteFailed{};
-  }
-
-  tStream stream_;
-  std::uint64_t position_ = 0;
-};
-
 template <typename tValue>
 void putAt(unsigned char* record, std::size_t offset, tValue value) {
   std::memcpy(record + offset, &value, sizeof value);
@@ -80,14 +29,14 @@ std::uint16_t textRecordCount(std::uint64_t textSize) {
   return static_cast<std::uint16_t>((textSize + kBlockSize - 1) / kBlockSize);
 }
 
-std::uint32_t recordListEnd(std::uint16_t textRecords) {
-  return 8u * textRecords + 86;
+// Record 0 lies behind a record list of record 0 and the text records.
+std::uint32_t record0Offset(std::uint16_t textRecords) {
+  return record0OffsetBehindList(textRecords + 1u);
 }
 
-void putPdbHeader(tDatabaseOutput& out, std::uint16_t textRecords) {
+void putPdbHeader(tDatabaseOutput& out, std::string_view bookName, std::uint16_t textRecords) {
   std::array<unsigned char, tPdbHeader::kSize> header{};
-  const std::string_view name = bookNameOf(stemName);
-  std::copy(name.begin(), name.end(), header.begin() + tPdbHeader::kNameOffset);
+  std::copy(bookName.begin(), bookName.end(), header.begin() + tPdbHeader::kNameOffset);
   putAt(header.data(), tPdbHeader::kCreationTimeOffset, toBig32(kFixedTime));
   putAt(header.data(), tPdbHeader::kModificationTimeOffset, toBig32(kFixedTime));
   std::copy(kBookType.begin(), kBookType.end(), header.begin() + tPdbHeader::kTypeOffset);
@@ -100,13 +49,14 @@ void putPdbHeader(tDatabaseOutput& out, std::uint16_t textRecords) {
 // Record i's data offset as first written: where it would be if every earlier text record
 // held a whole block. The real offset goes in once the record is written.
 void putRecordList(tDatabaseOutput& out, std::uint16_t textRecords) {
-  const std::uint32_t record0 = recordListEnd(textRecords) + 2;
+  const std::uint32_t record0 = record0Offset(textRecords);
   out.putBig32(record0);
   out.putBig32(kRecordAttributesAndId);
   for (std::uint32_t i = 1; i <= textRecords; ++i) {
     out.putBig32(static_cast<std::uint32_t>(record0 + tDocHeader::kSize + kBlockSize * (i - 1)));
     out.putBig32(kRecordAttributesAndId + i);
   }
+  static_assert(kRecordListGap == 2);
   out.putBig16(0);
 }
 
@@ -118,10 +68,6 @@ void putDocHeader(tDatabaseOutput& out, std::uint32_t textLength, std::uint16_t 
   putAt(record.data(), tDocHeader::kRecordSizeOffset,
         toBig16(static_cast<std::uint16_t>(kBlockSize)));
   out.put(record.data(), record.size());
-}
-
-std::uint64_t entryOffset(std::uint32_t record) {
-  return tPdbHeader::kSize + 8ull * record;
 }
 
 // The real data offsets of the records written lately. They go into the record list a batch
@@ -137,7 +83,7 @@ class tPendingOffsets {
   void putInList(tDatabaseOutput& out) {
     if (offsets_.empty()) return;
     const std::uint64_t here = out.position();
-    out.seek(entryOffset(firstRecord_));
+    out.seek(recordEntryOffset(firstRecord_));
     for (std::uint32_t k = 0; k < offsets_.size(); ++k) {
       out.putBig32(offsets_[k]);
       out.putBig32(kRecordAttributesAndId + firstRecord_ + k);
@@ -217,7 +163,7 @@ tTextWritten putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint64_t
 // records written, and the database says so.
 void lowerCounts(tDatabaseOutput& out, const tTextWritten& written, std::uint16_t textRecords) {
   if (written.records == textRecords) return;
-  const std::uint64_t record0 = recordListEnd(textRecords) + 2;
+  const std::uint64_t record0 = record0Offset(textRecords);
   out.seek(tPdbHeader::kRecordCountOffset);
   out.putBig16(written.records + 1u);
   out.seek(record0 + tDocHeader::kTextLengthOffset);
@@ -225,76 +171,15 @@ void lowerCounts(tDatabaseOutput& out, const tTextWritten& written, std::uint16_
   out.putBig16(written.records);
 }
 
-tMatchFinder searchNamed(const char* name) {
-  for (const auto& path : availableSearchPaths()) {
-    if (name != nullptr && std::strcmp(path.name, name) == 0) return path.find;
-  }
-  return fastestSearch();
-}
-
-unsigned threadsNamed(const char* count) {
-  if (count != nullptr) return static_cast<unsigned>(std::strtoul(count, nullptr, 10));
-  return platform::usableProcessors();
-}
-
-bool nameIsTaken(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::symlink_status(name, error).type() !=
-         std::filesystem::file_type::not_found;
-}
-
-// The database is written under a temporary name, so that no run, however it ends, leaves a
-// partial database where the next run would meet it. It may be read by no more people than
-// the text.
-tTemporaryFile writeIntermediate(const std::string& fileName, std::FILE* text,
-                                 std::uint64_t textSize) {
-  std::FILE* database = nullptr;
-  auto temporary = tTemporaryFile::create("", database);
-  if (!temporary) endWithoutFiles();
-  keepPrivacy(database, fileName, workName);
-  if (!writeTextDatabase(text, textSize, database, compressionFromEnvironment())) {
-    std::remove(temporary->path().c_str());
-    std::printf("error: could not write %s\r\n", workName.c_str());
-    endProcess(kStatusCannotWrite);
-  }
-  return std::move(*temporary);
-}
-
 }  // namespace
 
-tCompression compressionFromEnvironment() {
-  return {searchNamed(std::getenv("TREVANTO_SEARCH")),
-          threadsNamed(std::getenv("TREVANTO_THREADS"))};
-}
-
-std::optional<tTemporaryFile> textToPdb(const std::string& fileName) {
-  if (!selectByteOrder()) {
-    std::printf("\nfailed to select proper byte swapping algorithm");
-    endProcess(1);
-  }
-  const tStream text(platform::openRegularFile(fileName));
-  const auto textSize = text ? platform::regularFileSize(text.get()) : std::nullopt;
-  if (!textSize) endWithoutFiles();
-  stemName = stemOf(baseNameOf(fileName));
-  workName = stemName + ".pdb";
-  if (*textSize > kLargestText) {
-    std::printf("error: %s is too large\r\n", fileName.c_str());
-    return std::nullopt;
-  }
-  if (nameIsTaken(workName)) {
-    std::printf("error: %s already exists\r\n", workName.c_str());
-    return std::nullopt;
-  }
-  return writeIntermediate(fileName, text.get(), *textSize);
-}
-
-bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::FILE* database,
-                       const tCompression& compression) {
+bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view bookName,
+                       std::FILE* database, const tCompression& compression) {
   std::setvbuf(text, nullptr, _IOFBF, kStreamBuffer);
   tDatabaseOutput out(database);
   try {
     const std::uint16_t textRecords = textRecordCount(textSize);
-    putPdbHeader(out, textRecords);
+    putPdbHeader(out, bookName, textRecords);
     putRecordList(out, textRecords);
     putDocHeader(out, static_cast<std::uint32_t>(textSize), textRecords);
     std::printf("\n");

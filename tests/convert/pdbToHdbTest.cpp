@@ -32,6 +32,12 @@ class PdbToHdb : public tScratchDirectory {
     return result;
   }
 
+  void TearDown() override {
+    workName.clear();
+    stemName.clear();
+    tScratchDirectory::TearDown();
+  }
+
   std::string printed_;
   tHdbFilesMade made_;
 };

@@ -2,23 +2,43 @@
 
 #include <gtest/gtest.h>
 
-TEST(CommandLine, SyntaxCheckAcceptsOnlyTheKeysAndWholeAll) {
-  const char* accepted[] = {"all",   "alltxt",    "xalltxt",     "allpdb",      "book.txt",
-                            "B.TXT", "book.pdb",  "BOOK.PDB",    "-h",          "e-h.txt",
-                            "*.pdb", "small.pdb", "palmall.txt", "allpdballtxt"};
+namespace {
+
+using tRequest = tPlan::tRequest;
+
+tPlan planFor(const char* argument, bool namesAFile = false) {
+  return planRun(argument == nullptr ? std::nullopt : std::optional<std::string>(argument),
+                 namesAFile);
+}
+
+}  // namespace
+
+TEST(CommandLine, TheSyntaxCheckAcceptsOnlyTheKeysAndWholeAllAndHelpNeedsNoFile) {
+  const char* accepted[] = {"all",      "alltxt",    "xalltxt",     "allpdb",
+                            "book.txt", "B.TXT",     "book.pdb",    "BOOK.PDB",
+                            "*.pdb",    "small.pdb", "palmall.txt", "allpdballtxt"};
   const char* refused[] = {"", "ALL", "All", "allx", "Book.Txt", "book.Pdb", "c.doc", "h"};
-  for (const char* argument : accepted) EXPECT_TRUE(passesSyntaxCheck(argument)) << argument;
-  for (const char* argument : refused) EXPECT_FALSE(passesSyntaxCheck(argument)) << argument;
+  for (const char* argument : accepted) {
+    EXPECT_EQ(planFor(argument).request, tRequest::convert) << argument;
+  }
+  for (const char* argument : refused) {
+    EXPECT_EQ(planFor(argument).request, tRequest::syntaxError) << argument;
+  }
+  for (const char* argument : {"-h", "x-hy", "e-h.txt"}) {
+    EXPECT_EQ(planFor(argument, argument == std::string("-h")).request, tRequest::usage)
+        << argument;
+  }
+  EXPECT_EQ(planFor("e-h.txt", true).request, tRequest::convert) << "a file named so";
 }
 
 TEST(CommandLine, ModeSelectionTakesTheFirstTestThatHolds) {
   struct tCase {
-    std::optional<std::string> argument;
+    const char* argument;
     tMode whenNoSuchFile;
     tMode whenAFile;
   };
   const tCase cases[] = {
-      {std::nullopt, tMode::interactive, tMode::interactive},
+      {nullptr, tMode::interactive, tMode::interactive},
       {"book.txt", tMode::singleTextFile, tMode::singleTextFile},
       {"NOTES.TXT", tMode::singleTextFile, tMode::singleTextFile},
       {"book.txt.pdb", tMode::singleTextFile, tMode::singleTextFile},
@@ -37,8 +57,51 @@ TEST(CommandLine, ModeSelectionTakesTheFirstTestThatHolds) {
       {"allpdballtxt", tMode::batch, tMode::batch},
   };
   for (const auto& test : cases) {
-    const std::string shown = test.argument.value_or("(none)");
-    EXPECT_EQ(selectMode(test.argument, false), test.whenNoSuchFile) << shown;
-    EXPECT_EQ(selectMode(test.argument, true), test.whenAFile) << shown << " naming a file";
+    const std::string shown = test.argument == nullptr ? "(none)" : test.argument;
+    EXPECT_EQ(planFor(test.argument, false).mode, test.whenNoSuchFile) << shown;
+    EXPECT_EQ(planFor(test.argument, true).mode, test.whenAFile) << shown << " naming a file";
+  }
+}
+
+TEST(CommandLine, ThePlanSaysWhatEachEntryAndEachOutcomeLeadsTo) {
+  struct tCase {
+    const char* argument;
+    bool namesAFile;
+    bool databases, texts, stops, passesOver, handsOff, goesOn;
+  };
+  // database entries, text entries, the stop rule, an invalid entry passed over, the first
+  // success handed off, the directory after a single text.
+  const tCase cases[] = {
+      {"all", false, true, true, false, true, false, false},
+      {"allpdb", false, true, false, false, true, false, false},
+      {"alltxt", false, false, true, false, true, false, false},
+      {"xalltxt", false, false, true, false, true, false, false},
+      {"allpdballtxt", false, false, false, false, true, false, false},
+      {"small.pdb", false, true, true, false, true, true, false},
+      {"all.pdb", false, true, true, false, true, true, false},
+      {"allpdb.pdb", false, true, false, false, true, true, false},
+      {"alltxt.txt", false, false, true, false, true, true, false},
+      {"palmall.pdb", false, true, true, false, true, false, false},
+      {"palmall.txt", false, true, true, false, true, false, true},
+      {"*.pdb", false, true, true, true, true, true, false},
+      {"book.pdb", false, true, true, true, false, true, false},
+      {"book.txt", false, true, true, true, false, true, false},
+      {"small.pdb", true, true, true, false, false, true, false},
+      {nullptr, false, false, false, false, false, true, false},
+  };
+  for (const auto& test : cases) {
+    const tPlan plan = planFor(test.argument, test.namesAFile);
+    const std::string shown = std::string(test.argument == nullptr ? "(none)" : test.argument) +
+                              (test.namesAFile ? " naming a file" : "");
+    if (plan.mode == tMode::batch) {
+      EXPECT_EQ(plan.convertsDatabases, test.databases) << shown;
+      EXPECT_EQ(plan.stopsAtOtherEntries, test.stops) << shown;
+      if (!plan.stopsAtOtherEntries) {
+        EXPECT_EQ(plan.convertsTexts, test.texts) << shown;
+      }
+    }
+    EXPECT_EQ(plan.passesOverInvalid, test.passesOver) << shown;
+    EXPECT_EQ(plan.handsOffSuccess, test.handsOff) << shown;
+    EXPECT_EQ(plan.goesOnOverDirectory, test.goesOn) << shown;
   }
 }

@@ -1,4 +1,5 @@
 #include "textdoc/pdbWriter.h"
+#include "textdoc/textToPdb.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,17 @@ class TextToPdb : public tScratchDirectory {
   /// nothing when the text was refused.
   std::optional<tTestBytes> convert(const std::string& name) {
     testing::internal::CaptureStdout();
-    const auto intermediate = textToPdb(name);
+    const auto intermediate = textToPdb(name, {});
     printed_ = testing::internal::GetCapturedStdout();
     if (!intermediate) return std::nullopt;
     EXPECT_EQ(intermediate->path().rfind(".trevanto-", 0), 0u) << intermediate->path();
     return readFile(intermediate->path());
+  }
+
+  void TearDown() override {
+    workName.clear();
+    stemName.clear();
+    tScratchDirectory::TearDown();
   }
 
   std::string printed_;
@@ -184,7 +191,7 @@ tTestBytes databaseOf(const std::string& textName, std::uint64_t textSize,
   std::FILE* text = std::fopen(textName.c_str(), "rb");
   std::FILE* database = std::fopen("written.pdb", "wb");
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(writeTextDatabase(text, textSize, database, compression));
+  EXPECT_TRUE(writeTextDatabase(text, textSize, "book", database, compression));
   testing::internal::GetCapturedStdout();
   std::fclose(text);
   std::ifstream in("written.pdb", std::ios::binary);
@@ -227,7 +234,6 @@ TEST_F(TextToPdb, ATextLongerThanMeasuredIsReadOnlyAsFarAsMeasured) {
   // A text that grew after it was measured: its header and its records still agree.
   writeFile("grown.txt", tTestBytes(3 * 4096, 'q'));
   ASSERT_TRUE(selectByteOrder());
-  stemName = "grown";
   const std::uint64_t measured = 2 * 4096 + 100;
   for (unsigned threads : {1u, 4u}) {
     const tTestBytes written = databaseOf("grown.txt", measured, {fastestSearch(), threads});
@@ -255,7 +261,7 @@ TEST_F(TextToPdb, AFailureOnAWorkerThreadReachesTheWriter) {
     std::FILE* text = std::fopen("text.txt", "rb");
     std::FILE* database = std::fopen("written.pdb", "wb");
     testing::internal::CaptureStdout();
-    EXPECT_THROW(writeTextDatabase(text, 40 * 4096, database, {failingSearch, threads}),
+    EXPECT_THROW(writeTextDatabase(text, 40 * 4096, "book", database, {failingSearch, threads}),
                  std::bad_alloc)
         << threads << " threads";
     testing::internal::GetCapturedStdout();
@@ -265,7 +271,6 @@ TEST_F(TextToPdb, AFailureOnAWorkerThreadReachesTheWriter) {
 
 TEST_F(TextToPdb, EveryThreadCountWritesTheDatabaseOfOneThread) {
   ASSERT_TRUE(selectByteOrder());
-  stemName = "book";
   std::vector<std::pair<std::string, tTestBytes>> texts;
   for (std::size_t size : {0u, 1u, 4096u, 4097u}) {
     texts.emplace_back(std::to_string(size) + " bytes", manyKindsOfText(1));
@@ -290,7 +295,7 @@ TEST_F(TextToPdb, AWriteFailureUnderManyThreadsEndsTheWriting) {
   writeFile("text.txt", manyKindsOfText(100));
   std::FILE* text = std::fopen("text.txt", "rb");
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(writeTextDatabase(text, 100 * 4096 + 1234, full, {fastestSearch(), 4}));
+  EXPECT_FALSE(writeTextDatabase(text, 100 * 4096 + 1234, "book", full, {fastestSearch(), 4}));
   testing::internal::GetCapturedStdout();
   std::fclose(text);
 }
