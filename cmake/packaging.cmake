@@ -25,6 +25,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # Below the summary line, which cpack puts first.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "trevanto turns PalmDoc e-books and plain text files into HDB files for a reading device: one named file, every book of a directory, or a file picked in an open-file dialog.")
-# The libraries the program links, as dpkg-shlibdeps reads them off the binary.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  # The target's architecture as Debian names it, not the build machine's; dpkg-shlibdeps reads
+  # no foreign binary, and the C library is all the program links beyond itself.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE target_triplet
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND dpkg-architecture -t ${target_triplet} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+else()
+  # The libraries the program links, as dpkg-shlibdeps reads them off the binary.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 include(CPack)

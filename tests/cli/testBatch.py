@@ -1,6 +1,9 @@
 """The directory batch: key words and other arguments that convert the current directory."""
 
 import os
+import shutil
+import subprocess
+import unittest
 
 import cliSupport
 from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
@@ -175,7 +178,41 @@ class NamedFileWins(CliTestCase):
         self.assert_handed_off("alltxt.hdb")
 
 
+# A C library stand-in whose readdir fails with EIO after the first entries, as a failing disk
+# or a 32-bit program without large-file support meets it.
+FAILING_READDIR = r"""
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+static int entries;
+struct dirent* readdir(DIR* d) {
+    if (entries++ >= 3) { errno = EIO; return 0; }
+    return ((struct dirent* (*)(DIR*))dlsym(RTLD_NEXT, "readdir"))(d);
+}
+struct dirent64* readdir64(DIR* d) {
+    if (entries++ >= 3) { errno = EIO; return 0; }
+    return ((struct dirent64* (*)(DIR*))dlsym(RTLD_NEXT, "readdir64"))(d);
+}
+"""
+
+
 class UnreadableDirectory(CliTestCase):
+    @unittest.skipIf(cliSupport.PREFIX or cliSupport.SANITIZED or not shutil.which("cc"),
+                     "a C library stand-in needs the native program and a C compiler")
+    def test_a_listing_that_fails_midway_is_reported_not_taken_for_its_end(self):
+        for name in ["a.pdb", "b.pdb", "c.pdb", "d.pdb", "e.pdb"]:
+            self.write(name, sample_book())
+        source = os.path.join(self.root, "failingReaddir.c")
+        with open(source, "w") as out:
+            out.write(FAILING_READDIR)
+        library = os.path.join(self.root, "failingReaddir.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", library, source, "-ldl"], check=True)
+        result = self.run_trevanto("all", extra_env={"LD_PRELOAD": library})
+        self.assertTrue(result.stdout.endswith(b"error: cannot read the current directory\r\n"),
+                        result.stdout)
+        self.assertEqual(result.status, 1)
+
     def test_a_directory_that_cannot_be_listed(self):
         if cliSupport.ON_WINDOWS:
             self.skipTest("no POSIX permissions under wine")

@@ -156,8 +156,8 @@ class Traced(Durability):
         if kill_at:
             name, count = kill_at
             command += ["-e", f"inject={name}:signal={signal_name}:when={count}"]
-        return subprocess.run(command + [cliSupport.BINARY, *arguments], cwd=self.work,
-                              env=self.environment(), stdin=subprocess.DEVNULL,
+        return subprocess.run(command + cliSupport.PREFIX + [cliSupport.BINARY, *arguments],
+                              cwd=self.work, env=self.environment(), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, start_new_session=True, timeout=120)
 
     def kill_points(self, route):
@@ -167,8 +167,9 @@ class Traced(Durability):
         source, _ = self.prepare(route, folder)
         log = os.path.join(self.root, "strace.log")
         subprocess.run(["strace", "-o", log, "-e", "trace=" + ",".join(KILL_POINTS),
-                        cliSupport.BINARY, source], cwd=folder, env=self.environment(),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+                        *cliSupport.PREFIX, cliSupport.BINARY, source], cwd=folder,
+                       env=self.environment(), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, check=True)
         counts = {}
         with open(log) as calls:
             for call in calls:

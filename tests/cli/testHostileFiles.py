@@ -180,8 +180,8 @@ class TooLarge(CliTestCase):
         self.assertEqual(self.files(), ["big.pdb", "z.hdb", "z.pdb"])
 
 
-@unittest.skipIf(cliSupport.ON_WINDOWS or cliSupport.SANITIZED,
-                 "an address space limit, which wine and the sanitizers need more than")
+@unittest.skipIf(cliSupport.PREFIX or cliSupport.SANITIZED,
+                 "an address space limit, which wine, qemu and the sanitizers need more than")
 class BoundedMemory(CliTestCase):
     def test_a_record_0_larger_than_the_memory_allowed_converts(self):
         size = sparse_database(self.path("wide.pdb"), [(1 << 28) - 1, 5])

@@ -23,7 +23,8 @@ class TerminalPrompt(CliTestCase):
             try:
                 os.dup2(out_write, 1)
                 os.chdir(cwd or self.work)
-                os.execve(cliSupport.BINARY, [cliSupport.BINARY], self.environment())
+                command = cliSupport.PREFIX + [cliSupport.BINARY]
+                os.execvpe(command[0], command, self.environment())
             finally:
                 os._exit(127)
         os.close(out_write)

@@ -1,0 +1,103 @@
+"""A build for another host (big-endian, 32-bit) against the x86-64 program: the same texts,
+databases and batches give the same output, status and files, byte for byte. The x86-64
+program is TREVANTO_REFERENCE_BINARY; exits with 77 where there is none, or where this build is
+that program itself."""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+import cliSupport
+from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
+
+REFERENCE = os.environ.get("TREVANTO_REFERENCE_BINARY", "")
+CORPUS = os.path.join(os.environ.get("TREVANTO_SOURCE_DIR", ""), "corpus")
+
+
+def texts():
+    draw = random.Random(7)
+    words = [b"book", b"river", b"\xc3\xa9t\xc3\xa9", b"\r\n", b"\r", b"\x01", b"\t", b"night"]
+    cases = {
+        "empty.txt": b"",
+        "one.txt": b"a",
+        "block.txt": bytes(draw.getrandbits(7) + 9 for _ in range(4096)),
+        "block and one.txt": b"x" * 4096 + b"\r",
+        "words.txt": b" ".join(draw.choice(words) for _ in range(30000)),
+        "noise.txt": bytes(draw.getrandbits(8) for _ in range(20000)),
+    }
+    for name in ["kjv.txt", "chinese.txt"]:
+        path = os.path.join(CORPUS, name)
+        if os.path.exists(path):
+            with open(path, "rb") as text:
+                cases["corpus " + name] = text.read()
+    return cases
+
+
+def databases():
+    draw = random.Random(8)
+    records = [doc_header(2, 9000, 3)] + [bytes(draw.getrandbits(8) for _ in range(size))
+                                          for size in (0, 127, 128, 5000)]
+    whole = build_pdb(records, name=b"Many Records")
+    return {
+        "book.pdb": sample_book(),
+        "BOOK.PDB": sample_book(name=b"Shouting"),
+        "many.pdb": whole,
+        "cut.pdb": whole[:-7],
+        "short.pdb": whole[:100],
+        "foreign.pdb": build_pdb([doc_header(), b"x"], type_=b"TEXT"),
+        "x.pdb.bak": sample_book(name=b"Positional"),
+    }
+
+
+class SameOnEveryHost(CliTestCase):
+    def outcome(self, program, prefix, files, arguments):
+        """Stdout, status and every file of a run in a fresh folder."""
+        folder = os.path.join(self.root, "run" + str(len(os.listdir(self.root))))
+        os.mkdir(folder)
+        for name, content in files.items():
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(content)
+        completed = subprocess.run(prefix + [program, *arguments], cwd=folder,
+                                   env=self.environment(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, timeout=600)
+        left = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as made:
+                left[name] = made.read()
+        shutil.rmtree(folder)
+        return completed.stdout, completed.returncode, left
+
+    def assert_same(self, files, *arguments):
+        here = self.outcome(cliSupport.BINARY, cliSupport.PREFIX, files, arguments)
+        there = self.outcome(REFERENCE, [], files, arguments)
+        self.assertEqual(here[:2], there[:2])
+        self.assertEqual(sorted(here[2]), sorted(there[2]))
+        for name in here[2]:
+            self.assertTrue(here[2][name] == there[2][name], name)
+
+    def test_every_text_gives_the_same_database_and_hdb_file(self):
+        for name, text in texts().items():
+            with self.subTest(name):
+                self.assert_same({name.split()[-1]: text}, name.split()[-1])
+
+    def test_every_database_gives_the_same_hdb_file_or_message(self):
+        for name, database in databases().items():
+            for owner in [[], ["Reader"], ["o" * 40]]:
+                with self.subTest(name, owner=owner):
+                    self.assert_same({name: database}, name, *owner)
+
+    def test_a_batch_over_them_all(self):
+        files = {**databases(), "notes.txt": b"Some notes.\r\n", "pdbnotes.txt": b"kept\n"}
+        for key in ["all", "allpdb", "alltxt"]:
+            with self.subTest(key):
+                self.assert_same(files, key, "Owner")
+
+
+if __name__ == "__main__":
+    if not REFERENCE or not os.path.exists(REFERENCE) or \
+            os.path.realpath(REFERENCE) == os.path.realpath(cliSupport.BINARY):
+        print("skipped: no other program to compare with")
+        sys.exit(77)
+    cliSupport.main()
