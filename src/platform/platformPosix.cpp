@@ -245,11 +245,24 @@ void openWithShell(const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   detachStandardStreams(actions);
+  // The opener outlives the run, and the terminal's hang-up with it: it starts with SIGHUP held
+  // back, from the first moment, even where the system spawns by a plain fork and this program
+  // ends before the opener has left the terminal's session.
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &hangUp, &previous);
+  sigset_t openerMask = previous;
+  sigaddset(&openerMask, SIGHUP);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &openerMask);
+  short flags = POSIX_SPAWN_SETSIGMASK;
 #ifdef POSIX_SPAWN_SETSID
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  flags |= POSIX_SPAWN_SETSID;
 #endif
+  posix_spawnattr_setflags(&attributes, flags);
   std::string command = kOpenCommand;
   // A name that begins with '-' would be taken for an option.
   std::string argument = path.starts_with('-') ? "./" + path : path;
@@ -258,6 +271,7 @@ void openWithShell(const std::string& path) {
   posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 unsigned usableProcessors() {

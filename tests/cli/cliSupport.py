@@ -48,6 +48,15 @@ mv "$TREVANTO_HANDOFF_RECORD.part" "$TREVANTO_HANDOFF_RECORD"
 """
 
 
+def wine_display():
+    """The X display that the Windows test run prepared wine on, or None."""
+    try:
+        with open(os.environ["TREVANTO_WINE_DISPLAY_FILE"]) as name:
+            return name.read().strip()
+    except (KeyError, OSError):
+        return None
+
+
 def windows_path(path):
     """The name under which a Windows program in the wine prefix sees a Unix path."""
     return "Z:" + path.replace("/", "\\")

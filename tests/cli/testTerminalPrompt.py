@@ -42,7 +42,9 @@ class TerminalPrompt(CliTestCase):
             stdout += chunk
         os.close(out_read)
         _, status = os.waitpid(pid, 0)
-        os.close(terminal)
+        # The terminal stays until the test ends: under an emulator, the desktop opener that the
+        # program started may not have left the terminal's session yet, and would be hung up.
+        self.addCleanup(os.close, terminal)
         return shown, stdout, os.waitstatus_to_exitcode(status)
 
     @staticmethod

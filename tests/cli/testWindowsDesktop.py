@@ -14,14 +14,6 @@ from cliSupport import CliTestCase, build_pdb, doc_header, sample_book, windows_
 ASKS_FOR_A_KEY = "Press any key to close this window."
 
 
-def run_display():
-    try:
-        with open(os.environ["TREVANTO_WINE_DISPLAY_FILE"]) as name:
-            return name.read().strip()
-    except (KeyError, OSError):
-        return None
-
-
 class WindowsDesktop(CliTestCase):
     def helper(self, *arguments, display=None):
         env = self.environment()
@@ -33,7 +25,7 @@ class WindowsDesktop(CliTestCase):
         return completed.stdout.decode().replace("\r", ""), completed.returncode
 
     def test_a_console_of_its_own_stays_open_until_a_key_is_pressed(self):
-        display = run_display()
+        display = cliSupport.wine_display()
         if not display:
             self.skipTest("no display for wine's console window")
         self.write("book.pdb", sample_book())
@@ -51,7 +43,7 @@ class WindowsDesktop(CliTestCase):
                 self.assertEqual(lines[-2], f"ended {status}", shown)
 
     def test_ctrl_c_takes_the_files_being_written_with_the_run(self):
-        display = run_display()
+        display = cliSupport.wine_display()
         if not display:
             self.skipTest("no display for wine's console window")
         words = [b"book", b"river", b"night", b"lantern", b"\r\n", b"chapter", b"letter"]

@@ -11,15 +11,7 @@ from cliSupport import sample_book, windows_path
 from xDisplay import DialogTestCase, missing_tools, typing
 
 
-def run_display():
-    try:
-        with open(os.environ["TREVANTO_WINE_DISPLAY_FILE"]) as name:
-            return name.read().strip()
-    except (KeyError, OSError):
-        return None
-
-
-RUN_DISPLAY = run_display()
+RUN_DISPLAY = cliSupport.wine_display()
 
 
 class WineDialog(DialogTestCase):

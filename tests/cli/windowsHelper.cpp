@@ -82,6 +82,16 @@ void pressKey() {
   CloseHandle(input);
 }
 
+// Starts the command, in a console of its own (`console` CREATE_NEW_CONSOLE) or sharing the
+// helper's standard streams (0); false when it cannot be started.
+bool start(const char* commandLine, DWORD console, PROCESS_INFORMATION& process) {
+  std::string command = commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  return CreateProcessA(nullptr, command.data(), nullptr, nullptr, console == 0, console, nullptr,
+                        nullptr, &startup, &process) != 0;
+}
+
 DWORD runToEnd(PROCESS_INFORMATION& process) {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
@@ -95,14 +105,8 @@ int whileLocked(const char* file, const char* commandLine) {
   const HANDLE lock =
       CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (lock == INVALID_HANDLE_VALUE) return 2;
-  std::string command = commandLine;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return 2;
-  }
+  if (!start(commandLine, 0, process)) return 2;
   const DWORD status = runToEnd(process);
   CloseHandle(lock);
   return static_cast<int>(status);
@@ -117,14 +121,8 @@ bool temporaryFileShows() {
 }
 
 int interrupted(const char* commandLine) {
-  std::string command = commandLine;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                      nullptr, &startup, &process)) {
-    return 2;
-  }
+  if (!start(commandLine, CREATE_NEW_CONSOLE, process)) return 2;
   FreeConsole();
   bool sent = false;
   while (!sent && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
@@ -142,14 +140,8 @@ int interrupted(const char* commandLine) {
 }
 
 int inOwnConsole(const char* commandLine) {
-  std::string command = commandLine;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                      nullptr, &startup, &process)) {
-    return 2;
-  }
+  if (!start(commandLine, CREATE_NEW_CONSOLE, process)) return 2;
   FreeConsole();
   // The program judges at its start whether the console is its own: the helper, attached to the
   // console, must not be there yet.

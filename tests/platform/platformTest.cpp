@@ -4,6 +4,10 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/scratchDirectory.h"
 
 using Platform = tScratchDirectory;
@@ -39,4 +43,19 @@ TEST_F(Platform, AReplacementTakesTheNewFileWhole) {
   EXPECT_EQ(readFile("book.hdb"), (tTestBytes{1, 2, 3, 4}));
   EXPECT_EQ(listing(), std::vector<std::string>{"book.hdb"});
   EXPECT_FALSE(platform::replaceFile("gone.tmp", "book.hdb"));
+}
+
+TEST_F(Platform, ANewFileIsCreatedOnlyWhereNoneIsAndHiddenWhenAsked) {
+  writeFile("taken.tmp", {9});
+  std::FILE* stream = nullptr;
+  EXPECT_EQ(platform::createNewFile("taken.tmp", stream), platform::tCreateResult::alreadyExists);
+  EXPECT_EQ(readFile("taken.tmp"), tTestBytes{9});
+  ASSERT_EQ(platform::createNewFile(".hidden.tmp", stream, true), platform::tCreateResult::created);
+  std::fclose(stream);
+#ifdef _WIN32
+  // A leading dot hides nothing on Windows: the attribute does, until the file takes a name.
+  EXPECT_NE(GetFileAttributesA(".hidden.tmp") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  ASSERT_TRUE(platform::replaceFile(".hidden.tmp", "book.hdb"));
+  EXPECT_EQ(GetFileAttributesA("book.hdb") & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
 }
