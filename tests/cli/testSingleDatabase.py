@@ -143,7 +143,9 @@ class HandOff(CliTestCase):
     @unittest.skipIf(cliSupport.ON_WINDOWS, "the POSIX desktop opener")
     def test_a_failing_noisy_opener_changes_nothing(self):
         self.install_opener("#!/bin/sh\necho opener-output\necho opener-error >&2\n"
-                            "printf '%s\\n' \"$@\" > \"$TREVANTO_HANDOFF_RECORD\"\nexit 3\n")
+                            "printf '%s\\n' \"$@\" > \"$TREVANTO_HANDOFF_RECORD.part\"\n"
+                            "mv \"$TREVANTO_HANDOFF_RECORD.part\" \"$TREVANTO_HANDOFF_RECORD\"\n"
+                            "exit 3\n")
         self.write("book.pdb", sample_book())
         result = self.run_trevanto("book.pdb")
         self.assertEqual(result.stdout, b"book.hdb created.\r\n")
