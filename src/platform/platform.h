@@ -12,9 +12,10 @@
 
 namespace platform {
 
-/// Makes standard output pass bytes through untranslated: the messages carry their own "\r\n".
-/// A console shows them as UTF-8 for the run, and is left as it was when the run ends, also
-/// when the run is interrupted.
+/// Prepares the process for its run. Standard output passes bytes through untranslated: the
+/// messages carry their own "\r\n". A console shows them as UTF-8 for the run, and is left as
+/// it was when the run ends, also when the run is interrupted. From now on an interruption
+/// removes the files given to removeFileOnInterrupt before it ends the process.
 void prepareConsole();
 
 /// Keeps a console window that the program has to itself, as when it was started by a double
