@@ -28,6 +28,13 @@ class WindowsDesktop(CliTestCase):
         display = cliSupport.wine_display()
         if not display:
             self.skipTest("no display for wine's console window")
+        # The helper, waiting for a key as the program should, shows whether wine's console
+        # window takes keys on this display at all.
+        helper = windows_path(cliSupport.WINDOWS_HELPER)
+        shown, _ = self.helper("ownconsole", f'"{helper}" askkey', display=display)
+        lines = shown.split("\n")
+        if ASKS_FOR_A_KEY not in lines or lines[-2] != "ended 0":
+            self.skipTest("wine's console window takes no keys here: " + shown)
         self.write("book.pdb", sample_book())
         self.write("bad.pdb", b"no book")
         program = windows_path(cliSupport.BINARY)

@@ -13,6 +13,9 @@
 //                                 temporary file of trevanto's shows in the current folder,
 //                                 sends that console Ctrl+C; prints "ended", or "never
 //                                 interrupted", or "still running" when it does not end
+//   windowsHelper askkey          what a program does that waits for a key in a console of its
+//                                 own: asks for one and waits; exits with 0 once a key came,
+//                                 2 when the console is shared or gives no keys
 //   windowsHelper ownconsole <command line>
 //                                 runs the command in a console of its own, as a double click
 //                                 does; once the console shows the line that asks for a key, or
@@ -139,6 +142,20 @@ int interrupted(const char* commandLine) {
   return std::printf("%s\n", !sent ? "never interrupted" : ended ? "ended" : "still running") < 0;
 }
 
+int askForKey() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return 2;
+  std::printf("Press any key to close this window.\n");
+  std::fflush(stdout);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    INPUT_RECORD event{};
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &event, 1, &read) || read == 0) return 2;
+    if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return 0;
+  }
+}
+
 int inOwnConsole(const char* commandLine) {
   PROCESS_INFORMATION process{};
   if (!start(commandLine, CREATE_NEW_CONSOLE, process)) return 2;
@@ -178,11 +195,12 @@ int main(int argc, char** argv) {
     return std::printf("%u\n", GetConsoleOutputCP()) < 0;
   }
   if (argc == 3 && std::string(argv[1]) == "ownconsole") return inOwnConsole(argv[2]);
+  if (argc == 2 && std::string(argv[1]) == "askkey") return askForKey();
   if (argc == 4 && std::string(argv[1]) == "locked") return whileLocked(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "interrupt") return interrupted(argv[2]);
   std::fprintf(stderr,
                "usage: windowsHelper record <file> | list <folder> | acp | consolecp | "
                "locked <file> <command line> | interrupt <command line> | "
-               "ownconsole <command line>\n");
+               "askkey | ownconsole <command line>\n");
   return 2;
 }
