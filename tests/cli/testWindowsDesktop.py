@@ -61,14 +61,19 @@ class WindowsDesktop(CliTestCase):
         program = windows_path(cliSupport.BINARY)
         for source in ["notes.txt", "book.pdb"]:
             with self.subTest(source):
-                # A busy machine may let a run end before the helper sees its temporary file:
-                # such a run is tried again.
-                for _ in range(3):
+                # On a busy machine the run may end before the helper sees its temporary file,
+                # or Ctrl+C may reach it only once its HDB file is complete: such a run is tried
+                # again, until one is interrupted while it writes. A temporary file that any run
+                # leaves stays, for the test to find.
+                for _ in range(5):
                     self.write("book.hdb", b"the old HDB file")
+                    if os.path.exists(self.path("notes.hdb")):
+                        os.remove(self.path("notes.hdb"))
                     shown, _ = self.helper("interrupt", f'"{program}" {source}', display=display)
-                    if shown != "never interrupted\n":
+                    finished = (self.read("book.hdb") != b"the old HDB file"
+                                or os.path.exists(self.path("notes.hdb")))
+                    if shown == "ended\n" and not finished:
                         break
-                    os.remove(self.path(source[:-3] + "hdb"))
                 self.assertEqual(shown, "ended\n")
                 self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.txt"])
                 self.assertEqual(self.read("book.hdb"), b"the old HDB file")
