@@ -22,6 +22,12 @@ void putHeader(unsigned char* out, const tHdbSource& source) {
               static_cast<std::uint32_t>(source.layout.records.size()));
 }
 
+// A record's blob: its length prefix and its bytes.
+std::uint64_t blobSize(const tPdbLayout& layout, std::size_t j) {
+  const std::uint32_t size = layout.recordSize(j);
+  return encodeRecordLength(size).count + std::uint64_t{size};
+}
+
 // The header and the record table, whose blob offsets follow from the record sizes.
 tBytes headerAndTable(const tHdbSource& source) {
   const std::size_t count = source.layout.records.size();
@@ -32,8 +38,7 @@ tBytes headerAndTable(const tHdbSource& source) {
     unsigned char* entry = bytes.data() + tHdbHeader::kSize + tHdbRecordEntry::kSize * j;
     putLittle32(entry + tHdbRecordEntry::kBlobOffsetOffset, static_cast<std::uint32_t>(blobOffset));
     putLittle16(entry + tHdbRecordEntry::kFlagOffset, 1);
-    const std::uint32_t size = source.layout.recordSize(j);
-    blobOffset += encodeRecordLength(size).count + size;
+    blobOffset += blobSize(source.layout, j);
   }
   return bytes;
 }
@@ -136,9 +141,7 @@ bool writeHdbImage(const tHdbSource& source, const tByteSink& sink) {
 std::uint64_t hdbFileSize(const tPdbLayout& layout) {
   std::uint64_t size =
       tHdbHeader::kSize + std::uint64_t{tHdbRecordEntry::kSize} * layout.records.size();
-  for (std::size_t j = 0; j < layout.records.size(); ++j) {
-    size += encodeRecordLength(layout.recordSize(j)).count + layout.recordSize(j);
-  }
+  for (std::size_t j = 0; j < layout.records.size(); ++j) size += blobSize(layout, j);
   return size;
 }
 

@@ -26,25 +26,19 @@ bool outputLeavesTheFolder(const std::string& name) {
   return name.size() >= 3 && platform::isPathSeparator(name[name.size() - 3]);
 }
 
-bool sameFile(const std::string& one, const std::string& other) {
-  const auto oneId = platform::fileIdOf(one);
-  return oneId && oneId == platform::fileIdOf(other);
-}
-
-bool madeThisRun(const std::string& name, const tHdbFilesMade& made) {
-  const auto id = platform::fileIdOf(name);
-  return id && std::find(made.begin(), made.end(), *id) != made.end();
-}
-
 // Why the HDB file of `source` must not be written as `workName`, printed; nothing when it may.
+// The output is judged by file identity, so that another name of the same file counts too.
 std::optional<tConversionResult> refusal(const tHdbSource& source, const std::string& displayPath,
                                          const tHdbFilesMade& made) {
   if (hdbFileSize(source.layout) > kLargestHdbFile) {
     return refuse("error: %s is too large\r\n", displayPath);
   }
-  if (sameFile(displayPath, workName))
+  const auto output = platform::fileIdOf(workName);
+  if (!output) return std::nullopt;
+  if (output == platform::fileIdOf(displayPath)) {
     return refuse("error: %s would be its own output\r\n", displayPath);
-  if (madeThisRun(workName, made)) {
+  }
+  if (std::find(made.begin(), made.end(), *output) != made.end()) {
     return refuse("error: %s was already made by this run\r\n", workName);
   }
   return std::nullopt;

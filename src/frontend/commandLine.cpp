@@ -69,10 +69,11 @@ tPlan planRun(const std::optional<std::string>& argument, bool namesAFile) {
   if (!argument) return {};
   const std::string_view a = *argument;
   tPlan plan;
-  if (!passesSyntaxCheck(a))
+  if (!passesSyntaxCheck(a)) {
     plan.request = tPlan::tRequest::syntaxError;
-  else if (asksForUsage(a, namesAFile))
+  } else if (asksForUsage(a, namesAFile)) {
     plan.request = tPlan::tRequest::usage;
+  }
   plan.mode = modeOf(a, namesAFile);
   plan.convertsDatabases = !contains(a, "alltxt");
   // "allpdb" and "alltxt" contain "all" as well: only an argument without "all" stops.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,7 @@ namespace {
 // registers them, and the only one the handler works on. Other threads pass a signal on to
 // it, and it blocks the signals while it changes the list, so the handler never sees the list
 // half changed.
-constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::initializer_list<int> kInterruptions = {SIGINT, SIGTERM, SIGHUP};
 std::vector<std::string> filesToRemove;
 pthread_t registeringThread;
 
@@ -68,18 +69,19 @@ void installInterruptHandlers() {
   }
 }
 
-// Holds back the interruptions while the list of files changes.
-class tInterruptionsHeld {
+// Holds back `signals` on the calling thread for as long as it lives; a process started
+// meanwhile starts with them held back too.
+class tSignalsHeld {
  public:
-  tInterruptionsHeld() {
+  explicit tSignalsHeld(std::initializer_list<int> signals) {
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : kInterruptions) sigaddset(&held, signal);
+    for (const int signal : signals) sigaddset(&held, signal);
     pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
-  ~tInterruptionsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  tInterruptionsHeld(const tInterruptionsHeld&) = delete;
-  tInterruptionsHeld& operator=(const tInterruptionsHeld&) = delete;
+  ~tSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  tSignalsHeld(const tSignalsHeld&) = delete;
+  tSignalsHeld& operator=(const tSignalsHeld&) = delete;
 
  private:
   sigset_t previous_;
@@ -92,12 +94,12 @@ void prepareConsole() {
 }
 
 void removeFileOnInterrupt(const std::string& path) {
-  const tInterruptionsHeld held;
+  const tSignalsHeld held(kInterruptions);
   filesToRemove.push_back(path);
 }
 
 void forgetFileOnInterrupt(const std::string& path) {
-  const tInterruptionsHeld held;
+  const tSignalsHeld held(kInterruptions);
   std::erase(filesToRemove, path);
 }
 
@@ -245,24 +247,15 @@ void openWithShell(const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   detachStandardStreams(actions);
-  // The opener outlives the run, and the terminal's hang-up with it: it starts with SIGHUP held
+  // The opener outlives the run, and the terminal's hang-up with it: it inherits SIGHUP held
   // back, from the first moment, even where the system spawns by a plain fork and this program
   // ends before the opener has left the terminal's session.
-  sigset_t hangUp;
-  sigemptyset(&hangUp);
-  sigaddset(&hangUp, SIGHUP);
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &hangUp, &previous);
-  sigset_t openerMask = previous;
-  sigaddset(&openerMask, SIGHUP);
+  const tSignalsHeld hangUpHeld({SIGHUP});
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setsigmask(&attributes, &openerMask);
-  short flags = POSIX_SPAWN_SETSIGMASK;
 #ifdef POSIX_SPAWN_SETSID
-  flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 #endif
-  posix_spawnattr_setflags(&attributes, flags);
   std::string command = kOpenCommand;
   // A name that begins with '-' would be taken for an option.
   std::string argument = path.starts_with('-') ? "./" + path : path;
@@ -271,7 +264,6 @@ void openWithShell(const std::string& path) {
   posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 unsigned usableProcessors() {

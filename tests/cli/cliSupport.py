@@ -73,16 +73,27 @@ def doc_header(compression=2, text_length=0, record_count=0, record_size=4096):
     return struct.pack(">HHIHHI", compression, 0, text_length, record_count, record_size, 0)
 
 
-def build_pdb(records, name=b"Test Book", type_=b"TEXt", creator=b"REAd"):
-    """A Palm database holding `records`, laid out as a PalmDoc writer lays it out."""
+def pdb_head(record_sizes, name=b"Test Book", type_=b"TEXt", creator=b"REAd"):
+    """The header, record list and two zero bytes of a Palm database whose records, of
+    `record_sizes`, follow them back to back, laid out as a PalmDoc writer lays it out."""
     header = struct.pack(">32sHHIIIIII4s4sIIH", name, 0, 0, 0, 0, 0, 0, 0, 0, type_, creator,
-                         0, 0, len(records))
-    offset = len(header) + 8 * len(records) + 2
+                         0, 0, len(record_sizes))
+    offset = len(header) + 8 * len(record_sizes) + 2
     entries = b""
-    for index, record in enumerate(records):
+    for index, size in enumerate(record_sizes):
         entries += struct.pack(">II", offset, 0x406F8000 + index)
-        offset += len(record)
-    return header + entries + b"\0\0" + b"".join(records)
+        offset += size
+    return header + entries + b"\0\0"
+
+
+def build_pdb(records, name=b"Test Book", type_=b"TEXt", creator=b"REAd"):
+    """A Palm database holding `records`."""
+    return pdb_head([len(record) for record in records], name, type_, creator) + b"".join(records)
+
+
+def created(name):
+    """What the program prints once the HDB file `name` is written."""
+    return name.encode() + b" created.\r\n"
 
 
 def sample_book(name=b"Sample Book", text=b"Hello, hello world.\n"):

@@ -6,13 +6,9 @@ import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
+from cliSupport import CliTestCase, build_pdb, created, doc_header, sample_book
 
 TEXT = b"A text file of the batch.\r\n"
-
-
-def created(name):
-    return name.encode() + b" created.\r\n"
 
 
 class Batch(CliTestCase):

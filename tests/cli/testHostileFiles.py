@@ -5,35 +5,23 @@ its input kept private."""
 
 import os
 import stat
-import struct
-import sys
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
+from cliSupport import CliTestCase, created, doc_header, pdb_head, sample_book
 
 TEXT = b"A text of the folder.\r\n"
 GIB = 1 << 30
 
 
-def created(name):
-    return name.encode() + b" created.\r\n"
-
-
 def sparse_database(path, record_sizes):
     """A PalmDoc database whose records have `record_sizes`; record 0 is a document header
     followed by zero bytes, every other record zero bytes that take no room on the disk."""
-    header = struct.pack(">32sHHIIIIII4s4sIIH", b"Sparse", 0, 0, 0, 0, 0, 0, 0, 0, b"TEXt",
-                         b"REAd", 0, 0, len(record_sizes))
-    offset = len(header) + 8 * len(record_sizes) + 2
-    entries = b""
-    for index, size in enumerate(record_sizes):
-        entries += struct.pack(">II", offset, 0x406F8000 + index)
-        offset += size
+    head = pdb_head(record_sizes, name=b"Sparse")
     with open(path, "wb") as out:
-        out.write(header + entries + b"\0\0" + doc_header(2, 0, len(record_sizes) - 1))
-        out.truncate(offset)
-    return offset
+        out.write(head + doc_header(2, 0, len(record_sizes) - 1))
+        out.truncate(len(head) + sum(record_sizes))
+    return len(head) + sum(record_sizes)
 
 
 @unittest.skipIf(cliSupport.ON_WINDOWS, "pipes in a folder are a POSIX matter")
