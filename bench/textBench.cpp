@@ -14,14 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "common/names.h"
 #include "convert/pdbToHdb.h"
 #include "frontend/run.h"
 #include "support/literalSearch.h"
-#include "textdoc/bigEndian.h"
 #include "textdoc/cleanup.h"
 #include "textdoc/compressor.h"
-#include "textdoc/pdbWriter.h"
+#include "textdoc/textToPdb.h"
 
 namespace {
 
@@ -120,17 +118,18 @@ class tQuietFolder {
 void convertBook(benchmark::State& state, const std::string& name, tCompression compression) {
   if (!haveCorpus(state, name)) return;
   const tQuietFolder quiet;
-  selectByteOrder();
   for (auto _ : state) {
-    std::FILE* text = std::fopen(corpusFile(name).c_str(), "rb");
-    stemName = "book";
-    workName = "book.pdb";
-    writeTextDatabase(text, std::filesystem::file_size(corpusFile(name)), stemName,
-                      std::fopen(workName.c_str(), "wb"), compression);
-    std::fclose(text);
+    tBookFiles files = textFiles(corpusFile(name).string());
+    const tTextResult text = textToPdb(files, compression);
+    if (!text.intermediate) {
+      state.SkipWithError("the intermediate was not written");
+      break;
+    }
+    files.database = text.intermediate->path();
     tHdbFilesMade made;
-    pdbToHdb(name, true, "<", made);
-    std::filesystem::remove(workName);
+    if (pdbToHdb(files, "<", made) != tConversionResult::converted) {
+      state.SkipWithError("the HDB file was not written");
+    }
   }
   countBytes(state, std::filesystem::file_size(corpusFile(name)));
 }

@@ -15,6 +15,16 @@ std::uint32_t getBig32(const unsigned char* bytes) {
          std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
+void putBig16(unsigned char* bytes, std::uint16_t value) {
+  bytes[0] = static_cast<unsigned char>(value >> 8);
+  bytes[1] = static_cast<unsigned char>(value);
+}
+
+void putBig32(unsigned char* bytes, std::uint32_t value) {
+  putBig16(bytes, static_cast<std::uint16_t>(value >> 16));
+  putBig16(bytes + 2, static_cast<std::uint16_t>(value));
+}
+
 void putLittle16(unsigned char* bytes, std::uint16_t value) {
   bytes[0] = static_cast<unsigned char>(value);
   bytes[1] = static_cast<unsigned char>(value >> 8);

@@ -10,5 +10,7 @@ void swapBytes(unsigned char* field, std::size_t size);
 
 std::uint16_t getBig16(const unsigned char* bytes);
 std::uint32_t getBig32(const unsigned char* bytes);
+void putBig16(unsigned char* bytes, std::uint16_t value);
+void putBig32(unsigned char* bytes, std::uint32_t value);
 void putLittle16(unsigned char* bytes, std::uint16_t value);
 void putLittle32(unsigned char* bytes, std::uint32_t value);

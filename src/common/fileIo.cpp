@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -67,8 +66,7 @@ bool writeAndClose(tStream file, const std::function<bool(const tByteSink&)>& pr
   });
   written = written && produced;
   flushPending();
-  written = written && platform::syncToDisk(stream);
-  return std::fclose(file.release()) == 0 && written;
+  return closeWritten(std::move(file), true) && written;
 }
 
 // Where the system has permission bits, a new file may be read by no more people than the file
@@ -77,35 +75,27 @@ constexpr std::uint32_t kReadWriteBits = 0666;
 
 }  // namespace
 
-tTemporaryFile::tTemporaryFile(std::string path) : path_(std::move(path)) {
-  platform::removeFileOnInterrupt(path_);
-}
+tTemporaryFile::tTemporaryFile(std::string path) : path_(std::move(path)) {}
 
 tTemporaryFile::tTemporaryFile(tTemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
   other.path_.clear();
 }
 
 tTemporaryFile::~tTemporaryFile() {
-  if (path_.empty()) return;
-  std::remove(path_.c_str());
-  forget();
+  if (!path_.empty()) platform::removeTemporaryFile(path_);
 }
 
-void tTemporaryFile::forget() {
-  platform::forgetFileOnInterrupt(path_);
-  path_.clear();
-}
-
-std::optional<tTemporaryFile> tTemporaryFile::create(std::string_view folder, std::FILE*& stream) {
+std::optional<tOpenTemporaryFile> tTemporaryFile::create(std::string_view folder) {
   for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string temporary = temporaryName(folder);
-    switch (platform::createNewFile(temporary, stream, true)) {
+    const platform::tNewFile created = platform::createTemporaryFile(temporary);
+    switch (created.result) {
       case platform::tCreateResult::alreadyExists:
         continue;
       case platform::tCreateResult::failed:
         return std::nullopt;
       case platform::tCreateResult::created:
-        return tTemporaryFile(std::move(temporary));
+        return tOpenTemporaryFile{tTemporaryFile(std::move(temporary)), tStream(created.stream)};
     }
   }
   return std::nullopt;
@@ -113,14 +103,19 @@ std::optional<tTemporaryFile> tTemporaryFile::create(std::string_view folder, st
 
 bool tTemporaryFile::replace(const std::string& target) {
   if (!platform::replaceFile(path_, target)) return false;
-  forget();
+  path_.clear();
   return true;
 }
 
 platform::tCreateResult tTemporaryFile::moveToNewName(const std::string& target) {
   const platform::tCreateResult result = platform::moveToNewName(path_, target);
-  if (result == platform::tCreateResult::created) forget();
+  if (result == platform::tCreateResult::created) path_.clear();
   return result;
+}
+
+bool closeWritten(tStream file, bool toDisk) {
+  const bool onDisk = !toDisk || platform::syncToDisk(file.get());
+  return std::fclose(file.release()) == 0 && onDisk;
 }
 
 void keepPrivacy(std::FILE* stream, const std::string& source, const std::string& replaced) {
@@ -131,16 +126,17 @@ void keepPrivacy(std::FILE* stream, const std::string& source, const std::string
                               *sourceBits & replacedBits.value_or(kReadWriteBits) & kReadWriteBits);
 }
 
-bool writeFileReplacing(const std::string& path, const std::string& source,
-                        const std::function<bool(const tByteSink&)>& produce) {
-  std::FILE* stream = nullptr;
-  auto temporary = tTemporaryFile::create(folderOf(path), stream);
-  if (!temporary) return false;
-  keepPrivacy(stream, source, path);
-  return writeAndClose(tStream(stream), produce) && temporary->replace(path);
-}
-
-void endProcess(int status) {
-  std::fflush(stdout);
-  std::exit(status);
+std::optional<platform::tHeldFile> writeFileReplacing(
+    const std::string& path, const std::string& source,
+    const std::function<bool(const tByteSink&)>& produce) {
+  auto temporary = tTemporaryFile::create(folderOf(path));
+  if (!temporary) return std::nullopt;
+  // Held from the start, while it is certainly the file this run made.
+  auto held = platform::holdFile(temporary->file.path());
+  if (!held) return std::nullopt;
+  keepPrivacy(temporary->stream.get(), source, path);
+  if (!writeAndClose(std::move(temporary->stream), produce) || !temporary->file.replace(path)) {
+    return std::nullopt;
+  }
+  return held;
 }

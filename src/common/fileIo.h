@@ -1,5 +1,5 @@
 #pragma once
-// Safe whole-file writes through temporary files, and the way a run ends from deep inside.
+// Files written whole, through temporary files: a file that has its name is complete.
 
 #include <cstdio>
 #include <functional>
@@ -23,13 +23,15 @@ using tStream = std::unique_ptr<std::FILE, tStreamCloser>;
 /// Takes a file's content piece by piece, in file order.
 using tByteSink = std::function<void(std::span<const unsigned char>)>;
 
+struct tOpenTemporaryFile;
+
 /// A hidden file this run created under a name that no file had. It is removed when the object
 /// goes and when the run is interrupted, unless it has taken a name of its own before.
 class tTemporaryFile {
  public:
-  /// Creates one in `folder` (empty for the current directory, else ending in a separator),
-  /// open for binary writing in `stream`; nothing when no file can be created there.
-  static std::optional<tTemporaryFile> create(std::string_view folder, std::FILE*& stream);
+  /// Creates one in `folder` (empty for the current directory, else ending in a separator or a
+  /// drive), open for binary writing; nothing when no file can be created there.
+  static std::optional<tOpenTemporaryFile> create(std::string_view folder);
 
   tTemporaryFile(tTemporaryFile&& other) noexcept;
   tTemporaryFile& operator=(tTemporaryFile&&) = delete;
@@ -44,10 +46,18 @@ class tTemporaryFile {
 
  private:
   explicit tTemporaryFile(std::string path);
-  void forget();
 
   std::string path_;  // empty once the file has a name of its own, or has gone
 };
+
+struct tOpenTemporaryFile {
+  tTemporaryFile file;
+  tStream stream;
+};
+
+/// Closes a file just written, first waiting until the disk has it when `toDisk`; false when
+/// any of it may not have been written.
+bool closeWritten(tStream file, bool toDisk);
 
 /// Lets the file open in `stream` be read by no one whom `source`, the file it is made from,
 /// and `replaced`, a file it will replace, both keep out; execute bits are never given.
@@ -56,10 +66,8 @@ void keepPrivacy(std::FILE* stream, const std::string& source, const std::string
 /// Writes what `produce` puts into its sink to a new file beside `path`, and moves that file
 /// over `path` only once every byte is written and on the disk, so that `path` is never left
 /// partly written, not even by a crash. The file keeps the privacy of `source` (keepPrivacy).
-/// `produce` returns false to give up. On failure or when it gives up, nothing is left behind
-/// and `path` keeps what it had.
-bool writeFileReplacing(const std::string& path, const std::string& source,
-                        const std::function<bool(const tByteSink&)>& produce);
-
-/// Flushes standard output and ends the process with `status`.
-[[noreturn]] void endProcess(int status);
+/// `produce` returns false to give up. Returns the file written, held; on failure or when
+/// `produce` gives up, nothing, nothing is left behind and `path` keeps what it had.
+std::optional<platform::tHeldFile> writeFileReplacing(
+    const std::string& path, const std::string& source,
+    const std::function<bool(const tByteSink&)>& produce);

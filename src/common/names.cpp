@@ -2,30 +2,16 @@
 
 #include "platform/platform.h"
 
-std::string workName;
-std::string stemName;
-
 bool contains(std::string_view text, std::string_view key) {
   return text.find(key) != std::string_view::npos;
 }
 
-void setThirdFromEnd(std::string& name, char letter) {
-  if (name.size() >= 3) name[name.size() - 3] = letter;
-}
-
-std::string withThirdFromEnd(std::string name, char letter) {
-  setThirdFromEnd(name, letter);
-  return name;
+std::string hdbNameOf(std::string database) {
+  if (database.size() >= 3) database[database.size() - 3] = 'h';
+  return database;
 }
 
 namespace {
-
-std::size_t afterLastSeparator(std::string_view path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (platform::isPathSeparator(path[i - 1])) return i;
-  }
-  return 0;
-}
 
 bool isUtf8Continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -40,11 +26,11 @@ constexpr std::size_t kMostContinuationBytes = 3;
 }  // namespace
 
 std::string_view baseNameOf(std::string_view path) {
-  return path.substr(afterLastSeparator(path));
+  return path.substr(platform::startOfLastName(path));
 }
 
 std::string_view folderOf(std::string_view path) {
-  return path.substr(0, afterLastSeparator(path));
+  return path.substr(0, platform::startOfLastName(path));
 }
 
 std::string_view stemOf(std::string_view baseName) {

@@ -1,7 +1,6 @@
 #include "convert/pdbToHdb.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/byteSource.h"
 #include "common/fileIo.h"
@@ -10,71 +9,42 @@
 
 namespace {
 
-tConversionResult reportInvalid(const std::string& displayPath) {
-  std::printf("error: invalid .pdb file %s\r\n", displayPath.c_str());
-  return tConversionResult::invalidDatabase;
-}
-
-tConversionResult refuse(const char* message, const std::string& name) {
-  std::printf(message, name.c_str());
-  return tConversionResult::refused;
-}
-
-// The output takes the name of the input with its third character from the end changed: when
-// that character ends a folder's name, the output would lie in another folder.
-bool outputLeavesTheFolder(const std::string& name) {
-  return name.size() >= 3 && platform::isPathSeparator(name[name.size() - 3]);
-}
-
-// Why the HDB file of `source` must not be written as `workName`, printed; nothing when it may.
-// The output is judged by file identity, so that another name of the same file counts too.
-std::optional<tConversionResult> refusal(const tHdbSource& source, const std::string& displayPath,
+// Why the HDB file of `source` must not be written; nothing when it may. The output is judged
+// by file identity, so that another name of the same file counts too.
+std::optional<tConversionResult> refusal(const tHdbSource& source, const tBookFiles& files,
                                          const tHdbFilesMade& made) {
-  if (hdbFileSize(source.layout) > kLargestHdbFile) {
-    return refuse("error: %s is too large\r\n", displayPath);
-  }
-  const auto output = platform::fileIdOf(workName);
+  if (hdbFileSize(source.layout) > kLargestHdbFile) return tConversionResult::tooLarge;
+  const auto output = platform::fileIdOf(files.output);
   if (!output) return std::nullopt;
-  if (output == platform::fileIdOf(displayPath)) {
-    return refuse("error: %s would be its own output\r\n", displayPath);
-  }
-  if (std::find(made.begin(), made.end(), *output) != made.end()) {
-    return refuse("error: %s was already made by this run\r\n", workName);
-  }
+  if (output == platform::fileIdOf(files.input)) return tConversionResult::ownOutput;
+  if (made.includes(*output)) return tConversionResult::alreadyMade;
+  if (!platform::mayWrite(files.output)) return tConversionResult::writeProtected;
   return std::nullopt;
 }
 
 }  // namespace
 
-tConversionResult pdbToHdb(const std::string& displayPath, bool useStemName,
-                           std::string_view ownerText, tHdbFilesMade& made,
-                           const std::optional<std::string>& readFrom) {
-  const auto database = openByteSource(readFrom.value_or(workName));
-  if (!database) {
-    std::printf("error: file not found\r\n");
-    return tConversionResult::inputMissing;
+bool tHdbFilesMade::includes(const platform::tFileId& id) const {
+  return std::any_of(files_.begin(), files_.end(),
+                     [&](const platform::tHeldFile& file) { return file.id == id; });
+}
+
+tConversionResult pdbToHdb(const tBookFiles& files, std::string_view owner, tHdbFilesMade& made) {
+  const auto database = openByteSource(files.database);
+  if (!database) return tConversionResult::inputMissing;
+  if (folderOf(files.output) != folderOf(files.database)) {
+    return tConversionResult::outputElsewhere;
   }
-  if (outputLeavesTheFolder(workName)) {
-    return refuse("error: %s would have its output outside its folder\r\n", displayPath);
-  }
-  setThirdFromEnd(workName, 'h');
-  std::optional<std::string_view> bookName;
-  if (useStemName) bookName = bookNameOf(stemName);
-  const auto source = prepareHdb(*database, bookName, ownerText);
-  if (!source) return reportInvalid(displayPath);
-  if (const auto refused = refusal(*source, displayPath, made)) return *refused;
+  const auto source = prepareHdb(*database, files.bookName, owner);
+  if (!source) return tConversionResult::invalidDatabase;
+  if (const auto refused = refusal(*source, files, made)) return *refused;
   bool databaseCutShort = false;
-  const bool written = writeFileReplacing(workName, displayPath, [&](const tByteSink& sink) {
+  auto written = writeFileReplacing(files.output, files.input, [&](const tByteSink& sink) {
     databaseCutShort = !writeHdbImage(*source, sink);
     return !databaseCutShort;
   });
-  if (databaseCutShort) return reportInvalid(displayPath);
-  if (!written) {
-    std::printf("error: output file not found\r\n");
-    return tConversionResult::outputFailed;
-  }
-  if (const auto id = platform::fileIdOf(workName)) made.push_back(*id);
-  std::printf("%s created.\r\n", workName.c_str());
-  setThirdFromEnd(workName, 'p');
+  if (databaseCutShort) return tConversionResult::invalidDatabase;
+  if (!written) return tConversionResult::outputFailed;
+  made.add(std::move(*written));
   return tConversionResult::converted;
 }

@@ -5,31 +5,31 @@
 #include "frontend/commandLine.h"
 #include "frontend/textRoute.h"
 
-int runBatch(tRun& run) {
-  run.listing = platform::openListing();
-  if (!run.listing) return reportUnreadableDirectory().status;
-  return continueBatch(run);
+namespace {
+
+// One entry of the listing: converted, skipped, or the end of the run.
+tNext nextEntry(tRun& run, platform::tListingHandle& listing) {
+  using tKind = platform::tListingStep::tKind;
+  const platform::tListingStep step = platform::nextListingEntry(listing);
+  if (step.kind == tKind::end) return tNext::endOfRun(kStatusDone);
+  if (step.kind == tKind::unreadable) return tNext::endOfRun(reportUnreadableDirectory());
+  const tPlan& plan = run.plan;
+  if (plan.convertsDatabases && namesDatabase(step.name)) return convertDatabase(run, step.name);
+  if (plan.stopsAtOtherEntries) return tNext::endOfRun(kStatusDone);
+  if (plan.convertsTexts && namesTextFile(step.name)) {
+    return convertTextFile(run, step.name, tTextOrigin::found);
+  }
+  return tNext::nextEntry();
 }
 
-int continueBatch(tRun& run) {
+}  // namespace
+
+int walkListing(tRun& run) {
+  const platform::tListing listing = platform::openListing();
+  if (!listing) return reportUnreadableDirectory();
   for (;;) {
     // What the last entry printed is seen before the next one starts, however long the batch.
     std::fflush(stdout);
-    if (const tNext next = nextEntry(run); next.endsRun) return next.status;
+    if (const tNext next = nextEntry(run, *listing); next.endsRun) return next.status;
   }
-}
-
-tNext nextEntry(tRun& run) {
-  using tKind = platform::tListingStep::tKind;
-  const platform::tListingStep step = platform::nextListingEntry(*run.listing);
-  if (step.kind == tKind::end) return tNext::endOfRun(kStatusDone);
-  if (step.kind == tKind::unreadable) return reportUnreadableDirectory();
-  const tPlan& plan = run.plan;
-  if (plan.convertsDatabases && namesDatabase(step.name)) return convertDatabase(run, step.name);
-  if (plan.stopsAtOtherEntries) {
-    run.listing.reset();
-    return tNext::endOfRun(kStatusDone);
-  }
-  if (plan.convertsTexts && namesTextFile(step.name)) return convertTextFile(run, step.name);
-  return tNext::nextEntry();
 }

@@ -4,11 +4,5 @@
 
 #include "frontend/dispatch.h"
 
-/// Opens the listing of the current directory and converts its entries; the exit status.
-int runBatch(tRun& run);
-
-/// Converts entries of the open listing until the run ends; the exit status.
-int continueBatch(tRun& run);
-
-/// One entry of the listing: converted, skipped, or the end of the run.
-tNext nextEntry(tRun& run);
+/// Walks the listing of the current directory, converting its entries; the exit status.
+int walkListing(tRun& run);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/exitStatus.h"
+#include "frontend/exitStatus.h"
 
 void printUsage();
 

@@ -2,43 +2,29 @@
 
 #include <cstdio>
 
-#include "common/names.h"
+namespace {
 
-tNext convertDatabase(tRun& run, const std::string& displayPath) {
-  workName = displayPath;
-  return afterConversion(run, pdbToHdb(displayPath, false, run.ownerText, run.hdbFilesMade));
-}
-
-tNext afterConversion(tRun& run, tConversionResult result) {
-  switch (result) {
-    case tConversionResult::converted:
-      return finishConversion(run);
-    case tConversionResult::invalidDatabase:
-    case tConversionResult::refused:
-      return afterInvalidDatabase(run);
-    case tConversionResult::inputMissing:
-    case tConversionResult::outputFailed:
-      break;
-  }
-  return tNext::endOfRun(kStatusFailed);
-}
-
-tNext finishConversion(tRun& run) {
-  return run.plan.handsOffSuccess ? handOff(run) : tNext::nextEntry();
-}
-
-tNext handOff(tRun& run) {
-  run.listing.reset();
+// Hands the HDB file of a single conversion to the desktop and ends the run.
+tNext handOff(tRun& run, const std::string& output) {
   std::fflush(stdout);
-  platform::openWithShell(withThirdFromEnd(workName, 'h'));
+  // The run makes no more files: what it held, the desktop's program may now have to itself.
+  run.hdbFilesMade = {};
+  platform::openWithShell(output);
   return tNext::endOfRun(kStatusDone);
 }
 
-tNext afterInvalidDatabase(const tRun& run) {
-  return run.plan.passesOverInvalid ? tNext::nextEntry() : tNext::endOfRun(kStatusFailed);
+}  // namespace
+
+tNext convertDatabase(tRun& run, const std::string& name) {
+  const tBookFiles files = databaseFiles(name);
+  const tConversionResult result = pdbToHdb(files, run.ownerText, run.hdbFilesMade);
+  return afterConversion(run, reportConversion(result, files), files.output);
 }
 
-tNext reportUnreadableDirectory() {
-  std::printf("error: cannot read the current directory\r\n");
-  return tNext::endOfRun(kStatusFailed);
+tNext afterConversion(tRun& run, const tBookOutcome& outcome, const std::string& output) {
+  if (outcome.status == kStatusDone) {
+    return run.plan.handsOffSuccess ? handOff(run, output) : tNext::nextEntry();
+  }
+  if (outcome.runGoesOn && run.plan.passesOverInvalid) return tNext::nextEntry();
+  return tNext::endOfRun(outcome.status);
 }

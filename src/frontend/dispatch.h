@@ -7,14 +7,14 @@
 
 #include "convert/pdbToHdb.h"
 #include "frontend/commandLine.h"
+#include "frontend/report.h"
 #include "platform/platform.h"
 #include "textdoc/pdbWriter.h"
 
 struct tRun {
   tPlan plan;
   std::string ownerText;
-  tCompression compression;    // how the blocks of a text are compressed
-  platform::tListing listing;  // open while the run may go on over the current directory
+  tCompression compression;  // how the blocks of a text are compressed
   tHdbFilesMade hdbFilesMade;
 };
 
@@ -27,20 +27,8 @@ struct tNext {
   static tNext endOfRun(int status) { return {true, status}; }
 };
 
-/// Converts the database `displayPath` names, the book named after the database's own name.
-tNext convertDatabase(tRun& run, const std::string& displayPath);
+/// Converts the database `name`, the book named after the database's own name.
+tNext convertDatabase(tRun& run, const std::string& name);
 
-tNext afterConversion(tRun& run, tConversionResult result);
-
-/// Hands the HDB file of a single conversion to the desktop, or goes on with the next entry.
-/// The text route has already dealt with its intermediate.
-tNext finishConversion(tRun& run);
-
-/// Hands the HDB file of the database `workName` names to the desktop and ends the run.
-tNext handOff(tRun& run);
-
-/// After an invalid or refused input: a run over a listing may go on, any other run ends.
-tNext afterInvalidDatabase(const tRun& run);
-
-/// Ends the run when the listing of the current directory cannot be read.
-tNext reportUnreadableDirectory();
+/// What follows a conversion of `output` whose outcome is `outcome`.
+tNext afterConversion(tRun& run, const tBookOutcome& outcome, const std::string& output);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "common/names.h"
 #include "frontend/textRoute.h"
@@ -12,7 +11,7 @@ namespace {
 // A name typed without an extension that names no file means a database, as "pdb" is the
 // dialog's default extension; not every dialog appends it itself.
 std::string withDefaultExtension(std::string path) {
-  if (!contains(baseNameOf(path), ".") && !std::filesystem::exists(path)) path += ".pdb";
+  if (!contains(baseNameOf(path), ".") && !platform::nameIsTaken(path)) path += ".pdb";
   return path;
 }
 
@@ -37,5 +36,5 @@ tNext runInteractive(tRun& run) {
   if (namesDatabase(*chosen) || endsInDatabaseExtension(*chosen)) {
     return convertDatabase(run, *chosen);
   }
-  return convertTextFile(run, *chosen);
+  return convertTextFile(run, *chosen, tTextOrigin::found);
 }

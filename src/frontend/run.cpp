@@ -1,11 +1,12 @@
 #include "frontend/run.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "common/names.h"
 #include "frontend/batch.h"
 #include "frontend/commandLine.h"
 #include "frontend/dispatch.h"
@@ -15,11 +16,6 @@
 
 namespace {
 
-// Judged without opening the file: a file that is locked or unreadable is named all the same.
-bool namesAnExistingFile(const std::optional<std::string>& argument) {
-  return argument && platform::isRegularFile(*argument);
-}
-
 tMatchFinder searchNamed(const char* name) {
   for (const auto& path : availableSearchPaths()) {
     if (name != nullptr && std::strcmp(path.name, name) == 0) return path.find;
@@ -27,13 +23,21 @@ tMatchFinder searchNamed(const char* name) {
   return fastestSearch();
 }
 
+// A plain decimal count from 1 to kMostThreads; any other text counts for nothing, and the
+// threads are as many as the processors this process may use.
 unsigned threadsNamed(const char* count) {
-  if (count != nullptr) return static_cast<unsigned>(std::strtoul(count, nullptr, 10));
-  return platform::usableProcessors();
+  const std::string_view text = count == nullptr ? "" : count;
+  unsigned threads = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+  if (error == std::errc{} && end == text.data() + text.size() && threads >= 1 &&
+      threads <= kMostThreads) {
+    return threads;
+  }
+  return std::min(platform::usableProcessors(), kMostThreads);
 }
 
 int statusOf(tRun& run, tNext next) {
-  return next.endsRun ? next.status : continueBatch(run);
+  return next.endsRun ? next.status : walkListing(run);
 }
 
 int convert(tRun& run, const std::optional<std::string>& argument) {
@@ -41,22 +45,26 @@ int convert(tRun& run, const std::optional<std::string>& argument) {
     case tMode::interactive:
       return statusOf(run, runInteractive(run));
     case tMode::singleTextFile:
-      return statusOf(run, convertSingleTextFile(run, *argument));
+      return statusOf(run, convertTextFile(run, *argument, tTextOrigin::named));
     case tMode::singleDatabase:
       return statusOf(run, convertDatabase(run, *argument));
     case tMode::batch:
-      return runBatch(run);
+      return walkListing(run);
   }
   return kStatusFailed;
 }
 
-int runArguments(std::span<char* const> arguments) {
+// Judged without opening the file: a file that is locked or unreadable is named all the same.
+bool namesAnExistingFile(const std::optional<std::string>& argument) {
+  return argument && platform::isRegularFile(*argument);
+}
+
+int runArguments(const std::vector<std::string>& arguments) {
   std::optional<std::string> argument;
   if (!arguments.empty()) argument = platform::nameAsTheSystemTakesIt(arguments[0]);
   tRun run{planRun(argument, namesAnExistingFile(argument)),
            arguments.size() >= 2 ? arguments[1] : "<",
            compressionFromEnvironment(),
-           nullptr,
            {}};
   switch (run.plan.request) {
     case tPlan::tRequest::syntaxError:
@@ -79,12 +87,15 @@ tCompression compressionFromEnvironment() {
           threadsNamed(std::getenv("TREVANTO_THREADS"))};
 }
 
-int runTrevanto(std::span<char* const> arguments) {
+int runTrevanto(const std::vector<std::string>& arguments) {
+  int status = kStatusDone;
   try {
-    return runArguments(arguments);
+    status = runArguments(arguments);
   } catch (const std::bad_alloc&) {
     // Every file of the run that was still temporary has gone with the unwinding.
-    std::printf("error: out of memory\r\n");
-    return kStatusFailed;
+    status = reportOutOfMemory();
   }
+  // A run whose messages were lost, as on a full disk, did not succeed: nobody was told.
+  const bool told = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  return told ? status : std::max(status, kStatusFailed);
 }

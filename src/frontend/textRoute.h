@@ -6,9 +6,5 @@
 
 #include "frontend/dispatch.h"
 
-/// Converts the text file `displayPath` names; the book is named after its stem.
-tNext convertTextFile(tRun& run, const std::string& displayPath);
-
-/// The text file named on the command line, after checking that it can be read; with the
-/// plan's "palmall", the whole directory follows it.
-tNext convertSingleTextFile(tRun& run, const std::string& displayPath);
+/// Converts the text file `name`; the book is named after its stem.
+tNext convertTextFile(tRun& run, const std::string& name, tTextOrigin origin);

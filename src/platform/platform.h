@@ -1,7 +1,9 @@
 #pragma once
-// Every call into the operating system that the standard library does not cover goes through
-// this header; platformPosix.cpp and platformWindows.cpp each implement all of it, and the
-// build links exactly one of them. Nothing here carries an operating system type.
+// Every call into the operating system goes through this header, every name of a file among
+// them: platformPosix.cpp and platformWindows.cpp each implement all of it, and the build links
+// exactly one of them. Nothing here carries an operating system type. Names are UTF-8 on every
+// system; on Windows this layer alone turns them into the system's own form, whatever their
+// length.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,41 +11,55 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// The process.
 
 /// Prepares the process for its run. Standard output passes bytes through untranslated: the
 /// messages carry their own "\r\n". A console shows them as UTF-8 for the run, and is left as
 /// it was when the run ends, also when the run is interrupted. From now on an interruption
-/// removes the files given to removeFileOnInterrupt before it ends the process.
-void prepareConsole();
+/// (a signal that ends the process, Ctrl+C, a closed console) removes the temporary files of
+/// createTemporaryFile before it ends the process as it would have ended it. The process may
+/// hold as many files open as the system allows, and its threads take little memory.
+void prepareProcess();
+
+/// The command-line arguments after the program's name, as UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
 
 /// Keeps a console window that the program has to itself, as when it was started by a double
 /// click or by dropping a file on it, open until a key is pressed, saying so in one line, so
-/// that its messages can be read. Any other console, redirected output and POSIX systems see
-/// nothing of it.
+/// that its messages can be read. A console without a visible window, any other console,
+/// redirected output and POSIX systems see nothing of it.
 void keepOwnConsoleOpen();
+
+/// The processors this process may run on; at least 1.
+unsigned usableProcessors();
+
+// Names.
 
 /// True for the characters that end a folder name: '/' everywhere, '\' too on Windows.
 bool isPathSeparator(char c);
+
+/// Where the last name of `path` begins: behind its last folder separator, and on Windows
+/// behind a drive's "X:" as well; 0 for a name in the current directory.
+std::size_t startOfLastName(std::string_view path);
 
 /// `name` as the file system takes it: Windows drops the dots and spaces at the end of a name.
 std::string nameAsTheSystemTakesIt(std::string name);
 
 /// The longest name that a file in `folder` (empty for the current directory, else ending in a
-/// separator) may have for the system to open it by that path.
+/// separator or a drive) may have for the system to open it by that path.
 std::size_t longestNameIn(std::string_view folder);
 
-/// The regular file `path` opened for binary reading only; nullptr when it is missing, cannot
-/// be read, or is a folder, a pipe, a device or any other kind of file. Opening never waits, not
-/// even on a pipe that nobody writes to.
-std::FILE* openRegularFile(const std::string& path);
+// What a name names. None of these opens the file or waits for anything.
 
-/// True when `path` names a regular file, whether or not it can be opened; it is not opened.
+/// True when `path` names a regular file, whether or not it can be opened.
 bool isRegularFile(const std::string& path);
 
-/// The size of the regular file open in `stream`; nothing for a folder or any other kind.
-std::optional<std::uint64_t> regularFileSize(std::FILE* stream);
+/// True when `path` names anything at all: a file of any kind, a folder, a dangling link.
+bool nameIsTaken(const std::string& path);
 
 /// What tells one file from another, whatever names lead to it.
 struct tFileId {
@@ -52,52 +68,81 @@ struct tFileId {
   bool operator==(const tFileId&) const = default;
 };
 
-/// The identity of the file that `path` names; nothing when there is none. Never waits.
+/// The identity of the file that `path` names; nothing when there is none.
 std::optional<tFileId> fileIdOf(const std::string& path);
 
 /// The permission bits that `path` gives its owner, its group and others (POSIX mode bits);
 /// nothing where the system has no such bits or the file is missing.
 std::optional<std::uint32_t> permissionBits(const std::string& path);
 
-/// Gives the file open in `stream` the permission bits `bits`; nothing happens where the
-/// system has no such bits.
-void setPermissionBits(std::FILE* stream, std::uint32_t bits);
+/// False when `path` names a regular file that this process may not write: its permissions
+/// keep this user out (POSIX), or it is read-only (Windows). True for every other name.
+bool mayWrite(const std::string& path);
+
+// Reading.
+
+/// The regular file `path` opened for binary reading only; nullptr when it is missing, cannot
+/// be read, or is a folder, a pipe, a device or any other kind of file. The kind is known
+/// before the file is opened, so that nothing but a regular file is ever opened; opening never
+/// waits.
+std::FILE* openRegularFile(const std::string& path);
+
+/// The size of the regular file open in `stream`; nothing for any other kind.
+std::optional<std::uint64_t> regularFileSize(std::FILE* stream);
 
 /// Moves `stream` to `offset`, which may lie beyond what a `long` holds.
 bool seekTo(std::FILE* stream, std::uint64_t offset);
 
+// Writing. A file is written under a temporary name and then moved to its own name.
+
 enum class tCreateResult { created, alreadyExists, failed };
 
-/// Creates `path` for binary writing only when no file of that name exists, in one step, so
-/// that a file this run did not create is never emptied. Only its owner may read it so far.
-/// With `hidden`, it is hidden where a name's leading dot does not hide it.
-tCreateResult createNewFile(const std::string& path, std::FILE*& stream, bool hidden = false);
+struct tNewFile {
+  tCreateResult result = tCreateResult::failed;
+  std::FILE* stream = nullptr;  // open for binary writing once created
+};
+
+/// Creates `path`, hidden, for binary writing, only when no file of that name exists, in one
+/// step, so that a file this run did not create is never emptied. Only its owner may read it so
+/// far. An interruption removes it until it is moved to a name of its own or removed; no
+/// interruption falls between its creation and that arrangement. Call from the run's own
+/// thread.
+tNewFile createTemporaryFile(const std::string& path);
+
+/// Gives the file open in `stream` the permission bits `bits`; nothing happens where the
+/// system has no such bits.
+void setPermissionBits(std::FILE* stream, std::uint32_t bits);
 
 /// Writes out what `stream` holds and waits until the disk has it, so that a crash cannot
 /// leave the file empty or partly written.
 bool syncToDisk(std::FILE* stream);
 
-/// Moves `from` over `to`, replacing a file of that name in one step, and waits until the disk
-/// holds the move.
+/// Moves the temporary file `from` over `to`, replacing a file of that name in one step, and
+/// waits until the disk holds the move.
 bool replaceFile(const std::string& from, const std::string& to);
 
-/// Gives `from` the name `to` only when no file has that name, in one step; `alreadyExists`
-/// leaves both as they were.
+/// Gives the temporary file `from` the name `to` only when no file has that name, in one step,
+/// and waits until the disk holds the move; `alreadyExists` leaves both as they were.
 tCreateResult moveToNewName(const std::string& from, const std::string& to);
 
-/// Hands `path` to the desktop's "open" action without waiting; what the desktop makes of it
-/// does not concern the caller. The desktop takes it as a file's name, whatever its first
-/// character, and a relative name from the current directory.
-void openWithShell(const std::string& path);
+/// Removes the temporary file `path`.
+void removeTemporaryFile(const std::string& path);
 
-/// The processors this process may run on; at least 1.
-unsigned usableProcessors();
+/// A file held open without being read or written, so that no other file can take its identity
+/// while it is held, whatever becomes of its name.
+struct tHoldHandle;
+struct tHoldCloser {
+  void operator()(tHoldHandle* hold) const;
+};
+struct tHeldFile {
+  tFileId id;
+  std::unique_ptr<tHoldHandle, tHoldCloser> hold;  // empty when the system had no handle left
+};
 
-/// The modal open-file dialog, offering text files first, then Palm documents, then all files,
-/// with "pdb" as the default extension. Returns the chosen file's full path, with the chosen
-/// file's folder made the current directory, or nothing when the user cancelled or no dialog
-/// could be shown.
-std::optional<std::string> chooseFileToOpen();
+/// Holds the file that `path` names; nothing when there is none.
+std::optional<tHeldFile> holdFile(const std::string& path);
+
+// Listings.
 
 struct tListingHandle;
 struct tListingCloser {
@@ -120,12 +165,26 @@ struct tListingStep {
 
 tListingStep nextListingEntry(tListingHandle& listing);
 
-/// Removes `path` should the run be interrupted (Ctrl+C, a signal that ends the process, a
-/// closed console) before forgetFileOnInterrupt; the process then ends as the interruption
-/// ends it. The name is copied here, since an interruption may come at any time.
-void removeFileOnInterrupt(const std::string& path);
+/// The regular files that `pattern` matches, named as the pattern names their folder, in the
+/// order and by the rules of the system's shell; `unreadable` when a folder the pattern looks
+/// in cannot be read.
+struct tMatches {
+  bool unreadable = false;
+  std::vector<std::string> names;
+};
+tMatches filesMatching(const std::string& pattern);
 
-/// Takes back removeFileOnInterrupt: the file is kept, or the caller removes it itself.
-void forgetFileOnInterrupt(const std::string& path);
+// The desktop.
+
+/// The modal open-file dialog, offering text files first, then Palm documents, then all files,
+/// with "pdb" as the default extension. Returns the chosen file's full path, with the chosen
+/// file's folder made the current directory, or nothing when the user cancelled or no dialog
+/// could be shown.
+std::optional<std::string> chooseFileToOpen();
+
+/// Hands `path` to the desktop's "open" action without waiting; what the desktop makes of it
+/// does not concern the caller. The desktop is given the file's absolute path, which no opener
+/// takes for an option or an address.
+void openWithShell(const std::string& path);
 
 }  // namespace platform

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <limits.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -22,52 +25,12 @@ extern char** environ;
 
 namespace platform {
 
-struct tListingHandle {
-  DIR* directory;
-};
-
-void tListingCloser::operator()(tListingHandle* listing) const {
-  closedir(listing->directory);
-  delete listing;
-}
-
 namespace {
 
-// The files an interruption removes, and the thread that may touch them: the one that
-// registers them, and the only one the handler works on. Other threads pass a signal on to
-// it, and it blocks the signals while it changes the list, so the handler never sees the list
-// half changed.
-constexpr std::initializer_list<int> kInterruptions = {SIGINT, SIGTERM, SIGHUP};
-std::vector<std::string> filesToRemove;
-pthread_t registeringThread;
-
-void removeFilesAndEnd(int signal) {
-  if (!pthread_equal(pthread_self(), registeringThread)) {
-    pthread_kill(registeringThread, signal);
-    return;
-  }
-  for (const std::string& path : filesToRemove) unlink(path.c_str());
-  // The signal now does what it does by default, and ends the process as it would have.
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  raise(signal);
-}
-
-void installInterruptHandlers() {
-  registeringThread = pthread_self();
-  for (const int signal : kInterruptions) {
-    struct sigaction current {};
-    // A signal the program was started to ignore, as by nohup, stays ignored.
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction handler {};
-    handler.sa_handler = removeFilesAndEnd;
-    handler.sa_flags = SA_NODEFER;
-    sigemptyset(&handler.sa_mask);
-    sigaction(signal, &handler, nullptr);
-  }
-}
+// Every signal whose default action ends the process and that the run may meet: from the
+// terminal, from another program, from a limit (SIGXFSZ) or from a reader that went away.
+constexpr std::initializer_list<int> kInterruptions = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGXFSZ,
+                                                       SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
 
 // Holds back `signals` on the calling thread for as long as it lives; a process started
 // meanwhile starts with them held back too.
@@ -87,26 +50,110 @@ class tSignalsHeld {
   sigset_t previous_;
 };
 
+// The temporary files an interruption removes, and the thread that may touch them: the one
+// that prepared the process, and the only one the handler works on. Other threads pass a signal
+// on to it, and it holds the signals back while it changes the list, so the handler never sees
+// the list half changed.
+std::vector<std::string> temporaryFiles;
+pthread_t runThread;
+
+void removeTemporaryFilesAndEnd(int signal) {
+  if (!pthread_equal(pthread_self(), runThread)) {
+    pthread_kill(runThread, signal);
+    return;
+  }
+  for (const std::string& path : temporaryFiles) unlink(path.c_str());
+  // The signal now does what it does by default, and ends the process as it would have.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
+void installInterruptHandlers() {
+  runThread = pthread_self();
+  for (const int signal : kInterruptions) {
+    struct sigaction current {};
+    // A signal the program was started to ignore, as by nohup, stays ignored.
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = removeTemporaryFilesAndEnd;
+    handler.sa_flags = SA_NODEFER;
+    sigemptyset(&handler.sa_mask);
+    sigaction(signal, &handler, nullptr);
+  }
+}
+
+// Every HDB file a run makes is held open until the run ends: as many as the system lets a
+// process hold.
+void allowEveryOpenFile() {
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == files.rlim_max) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// Threads of the run compress blocks of text and need little stack: a small one leaves the
+// memory to the blocks, even where the system allows the process little.
+void keepThreadStacksSmall() {
+#if defined(__GLIBC__)
+  constexpr std::size_t kThreadStack = 256 * 1024;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) != 0) return;
+  if (pthread_attr_setstacksize(&attributes, kThreadStack) == 0) {
+    pthread_setattr_default_np(&attributes);
+  }
+  pthread_attr_destroy(&attributes);
+#endif
+}
+
+void forgetTemporaryFile(const std::string& path) {
+  std::erase(temporaryFiles, path);
+}
+
+std::optional<struct stat> statusOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+tFileId idOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
 
-void prepareConsole() {
+void prepareProcess() {
   installInterruptHandlers();
+  allowEveryOpenFile();
+  keepThreadStacksSmall();
 }
 
-void removeFileOnInterrupt(const std::string& path) {
-  const tSignalsHeld held(kInterruptions);
-  filesToRemove.push_back(path);
-}
-
-void forgetFileOnInterrupt(const std::string& path) {
-  const tSignalsHeld held(kInterruptions);
-  std::erase(filesToRemove, path);
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
 void keepOwnConsoleOpen() {}
 
+unsigned usableProcessors() {
+#ifdef __linux__
+  // Those the process is bound to, as by taskset, rather than all the machine has.
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&usable)));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool isPathSeparator(char c) {
   return c == '/';
+}
+
+std::size_t startOfLastName(std::string_view path) {
+  const std::size_t separator = path.rfind('/');
+  return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
 std::string nameAsTheSystemTakesIt(std::string name) {
@@ -119,8 +166,38 @@ std::size_t longestNameIn(std::string_view folder) {
   return std::min<std::size_t>(room, NAME_MAX);
 }
 
+bool isRegularFile(const std::string& path) {
+  const auto status = statusOf(path);
+  return status && S_ISREG(status->st_mode);
+}
+
+bool nameIsTaken(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::optional<tFileId> fileIdOf(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return std::nullopt;
+  return idOf(*status);
+}
+
+std::optional<std::uint32_t> permissionBits(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return std::nullopt;
+  return static_cast<std::uint32_t>(status->st_mode & 0777);
+}
+
+bool mayWrite(const std::string& path) {
+  if (!isRegularFile(path)) return true;
+  // As this process's own user and groups, not as the user who started it.
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 std::FILE* openRegularFile(const std::string& path) {
-  // Without O_NONBLOCK, opening a pipe waits for a writer; a regular file ignores the flag.
+  // A pipe, a socket or a device is never opened: opening a pipe would release a writer that
+  // waits for a reader. The file is checked again once open, in case another took its name.
+  if (!isRegularFile(path)) return nullptr;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat status {};
@@ -134,46 +211,35 @@ std::FILE* openRegularFile(const std::string& path) {
   return stream;
 }
 
-bool isRegularFile(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
   struct stat status {};
   if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-std::optional<tFileId> fileIdOf(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return tFileId{static_cast<std::uint64_t>(status.st_dev),
-                 static_cast<std::uint64_t>(status.st_ino)};
-}
-
-std::optional<std::uint32_t> permissionBits(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return static_cast<std::uint32_t>(status.st_mode & 0777);
-}
-
-void setPermissionBits(std::FILE* stream, std::uint32_t bits) {
-  fchmod(fileno(stream), static_cast<mode_t>(bits));
-}
-
 bool seekTo(std::FILE* stream, std::uint64_t offset) {
   return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-tCreateResult createNewFile(const std::string& path, std::FILE*& stream, bool) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed;
-  stream = fdopen(fd, "wb");
-  if (stream != nullptr) return tCreateResult::created;
+tNewFile createTemporaryFile(const std::string& path) {
+  int fd = -1;
+  {
+    const tSignalsHeld held(kInterruptions);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      return {errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed, nullptr};
+    }
+    temporaryFiles.push_back(path);
+  }
+  std::FILE* stream = fdopen(fd, "wb");
+  if (stream != nullptr) return {tCreateResult::created, stream};
   close(fd);
-  unlink(path.c_str());
-  return tCreateResult::failed;
+  removeTemporaryFile(path);
+  return {};
+}
+
+void setPermissionBits(std::FILE* stream, std::uint32_t bits) {
+  fchmod(fileno(stream), static_cast<mode_t>(bits));
 }
 
 bool syncToDisk(std::FILE* stream) {
@@ -189,8 +255,8 @@ namespace {
 
 // The folder that holds `path`'s name: a moved name reaches the disk with its folder.
 void syncFolderOf(const std::string& path) {
-  const auto separator = path.rfind('/');
-  const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+  const std::size_t start = startOfLastName(path);
+  const std::string folder = start == 0 ? "." : path.substr(0, start);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // Some file systems cannot sync a folder; the file itself is complete in place all the same.
@@ -206,15 +272,7 @@ tCreateResult moveByLink(const std::string& from, const std::string& to) {
   return tCreateResult::created;
 }
 
-}  // namespace
-
-bool replaceFile(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-  syncFolderOf(to);
-  return true;
-}
-
-tCreateResult moveToNewName(const std::string& from, const std::string& to) {
+tCreateResult moveWithoutReplacing(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return tCreateResult::created;
@@ -224,6 +282,113 @@ tCreateResult moveToNewName(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return tCreateResult::failed;
 #endif
   return moveByLink(from, to);
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  {
+    // An interruption now finds the file either still temporary or complete in its place.
+    const tSignalsHeld held(kInterruptions);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    forgetTemporaryFile(from);
+  }
+  syncFolderOf(to);
+  return true;
+}
+
+tCreateResult moveToNewName(const std::string& from, const std::string& to) {
+  tCreateResult result;
+  {
+    const tSignalsHeld held(kInterruptions);
+    result = moveWithoutReplacing(from, to);
+    if (result == tCreateResult::created) forgetTemporaryFile(from);
+  }
+  if (result == tCreateResult::created) syncFolderOf(to);
+  return result;
+}
+
+void removeTemporaryFile(const std::string& path) {
+  const tSignalsHeld held(kInterruptions);
+  unlink(path.c_str());
+  forgetTemporaryFile(path);
+}
+
+struct tHoldHandle {
+  int fd;
+};
+
+void tHoldCloser::operator()(tHoldHandle* hold) const {
+  close(hold->fd);
+  delete hold;
+}
+
+std::optional<tHeldFile> holdFile(const std::string& path) {
+#ifdef O_PATH
+  // A handle on the file itself, which asks for no permission to read it.
+  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+  struct stat status {};
+  if (fd < 0) {
+    // Without a handle to spare, the identity is all there is to keep.
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return tHeldFile{idOf(status), nullptr};
+  }
+  if (fstat(fd, &status) != 0) {
+    close(fd);
+    return std::nullopt;
+  }
+  return tHeldFile{idOf(status), std::unique_ptr<tHoldHandle, tHoldCloser>(new tHoldHandle{fd})};
+}
+
+struct tListingHandle {
+  DIR* directory;
+};
+
+void tListingCloser::operator()(tListingHandle* listing) const {
+  closedir(listing->directory);
+  delete listing;
+}
+
+tListing openListing() {
+  DIR* directory = opendir("./");
+  if (directory == nullptr) return nullptr;
+  return tListing(new tListingHandle{directory});
+}
+
+tListingStep nextListingEntry(tListingHandle& listing) {
+  // readdir tells its end from a failure only by errno.
+  errno = 0;
+  const dirent* entry = readdir(listing.directory);
+  if (entry != nullptr) return {tListingStep::tKind::entry, entry->d_name};
+  return {errno == 0 ? tListingStep::tKind::end : tListingStep::tKind::unreadable, {}};
+}
+
+namespace {
+
+// A folder that is not there holds no match; one that cannot be read ends the expansion.
+int stopAtUnreadableFolder(const char*, int error) {
+  return error != ENOENT && error != ENOTDIR;
+}
+
+}  // namespace
+
+tMatches filesMatching(const std::string& pattern) {
+  glob_t found{};
+  const int result = glob(pattern.c_str(), 0, stopAtUnreadableFolder, &found);
+  tMatches matches;
+  if (result == GLOB_NOSPACE) {
+    globfree(&found);
+    throw std::bad_alloc();
+  }
+  matches.unreadable = result == GLOB_ABORTED;
+  for (std::size_t i = 0; result == 0 && i < found.gl_pathc; ++i) {
+    if (isRegularFile(found.gl_pathv[i])) matches.names.emplace_back(found.gl_pathv[i]);
+  }
+  globfree(&found);
+  return matches;
 }
 
 namespace {
@@ -239,6 +404,25 @@ void detachStandardStreams(posix_spawn_file_actions_t& actions) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+}
+
+std::optional<std::string> currentDirectory() {
+  std::string folder(256, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+// An opener takes a name that begins with '-' for an option, and one that begins like an
+// address ("Dune: Messiah.hdb") for an address: an absolute path is neither.
+std::string absolutePathOf(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  const auto folder = currentDirectory();
+  if (!folder) return "./" + path;
+  return *folder + (folder->ends_with('/') ? "" : "/") + path;
 }
 
 }  // namespace
@@ -257,38 +441,12 @@ void openWithShell(const std::string& path) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 #endif
   std::string command = kOpenCommand;
-  // A name that begins with '-' would be taken for an option.
-  std::string argument = path.starts_with('-') ? "./" + path : path;
+  std::string argument = absolutePathOf(path);
   char* arguments[] = {command.data(), argument.data(), nullptr};
   pid_t child = 0;
   posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-}
-
-unsigned usableProcessors() {
-#ifdef __linux__
-  // Those the process is bound to, as by taskset, rather than all the machine has.
-  cpu_set_t usable;
-  if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
-    return static_cast<unsigned>(std::max(1, CPU_COUNT(&usable)));
-  }
-#endif
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-tListing openListing() {
-  DIR* directory = opendir("./");
-  if (directory == nullptr) return nullptr;
-  return tListing(new tListingHandle{directory});
-}
-
-tListingStep nextListingEntry(tListingHandle& listing) {
-  // readdir tells its end from a failure only by errno.
-  errno = 0;
-  const dirent* entry = readdir(listing.directory);
-  if (entry != nullptr) return {tListingStep::tKind::entry, entry->d_name};
-  return {errno == 0 ? tListingStep::tKind::end : tListingStep::tKind::unreadable, {}};
 }
 
 }  // namespace platform

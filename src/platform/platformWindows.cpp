@@ -1,4 +1,6 @@
 // The platform on Windows: the Windows API, and the C runtime's own calls where it has them.
+// Names arrive as UTF-8 and reach the system as UTF-16, by their full path in the "\\?\" form,
+// which no length limit and no setting of the system stands in the way of.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -10,117 +12,154 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace platform {
 
-struct tListingHandle {
-  HANDLE search = INVALID_HANDLE_VALUE;  // none when the folder has no entries at all
-  WIN32_FIND_DATAA found{};
-  bool pending = false;  // `found` holds an entry not yet handed out
-};
+namespace {
 
-void tListingCloser::operator()(tListingHandle* listing) const {
-  if (listing->search != INVALID_HANDLE_VALUE) FindClose(listing->search);
-  delete listing;
+std::wstring widened(std::string_view text, UINT codePage = CP_UTF8) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int needed = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), needed);
+  return wide;
 }
 
-namespace {
+std::string narrowed(std::wstring_view wide, UINT codePage = CP_UTF8) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int needed =
+      WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), needed, nullptr, nullptr);
+  return text;
+}
+
+// The full path of `path` as Windows resolves it: the current directory, or a drive's own for
+// "D:book.pdb", put before it; "." and ".." taken out; the dots and spaces that end a name
+// dropped. Empty when there is none.
+std::wstring fullPathOf(const std::wstring& path) {
+  if (path.empty()) return {};
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return {};
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return {};
+  full.resize(length);
+  return full;
+}
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+constexpr std::wstring_view kNetworkPrefix = L"\\\\";
+
+// `path` as the system takes it whatever its length: its full path behind "\\?\" ("\\?\UNC\"
+// for a network share). A device ("NUL", "COM1.txt") keeps its "\\.\" form.
+std::wstring systemPath(const std::string& path) {
+  const std::wstring full = fullPathOf(widened(path));
+  if (full.starts_with(kLongPrefix) || full.starts_with(kDevicePrefix)) return full;
+  if (full.starts_with(kNetworkPrefix)) {
+    return std::wstring(kLongPrefix) + L"UNC\\" + full.substr(kNetworkPrefix.size());
+  }
+  return full.empty() ? full : std::wstring(kLongPrefix) + full;
+}
+
+bool namesADevice(const std::wstring& systemName) {
+  return systemName.starts_with(kDevicePrefix);
+}
+
+DWORD attributesOf(const std::wstring& systemName) {
+  if (systemName.empty() || namesADevice(systemName)) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(systemName.c_str());
+}
 
 // The console's own output code page, put back as the program ends; 0 when nothing is to be
 // put back.
 UINT consoleCodePageToRestore = 0;
 
+void restoreConsoleCodePage() {
+  if (consoleCodePageToRestore != 0) SetConsoleOutputCP(consoleCodePageToRestore);
+}
+
 // The console is the program's own when no other process is attached to it as the program
 // starts: Windows made it for a program started from the desktop, and closes it with the
 // program.
+bool consoleWasOwnAtStart = false;
+
 bool consoleIsOwn() {
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-bool consoleWasOwnAtStart = false;
-
-void restoreConsoleCodePage() {
-  if (consoleCodePageToRestore != 0) SetConsoleOutputCP(consoleCodePageToRestore);
-}
-
-// The files an interruption removes. The console's control handler runs on a thread of its
-// own, so the list is only touched under its lock. Files are opened so that they can be
+// The temporary files an interruption removes. The console's control handler runs on a thread
+// of its own, so the list is only touched under its lock. Files are opened so that they can be
 // deleted while open: they go when the process ends and their handles close.
-std::mutex filesToRemoveLock;
-std::vector<std::string> filesToRemove;
+std::mutex temporaryFilesLock;
+std::vector<std::wstring> temporaryFiles;
 bool interrupted = false;
 
 // Ctrl+C, Ctrl+Break and the closing of the console end the program without its exit
 // handlers, once this has run.
-BOOL WINAPI removeFilesOnInterrupt(DWORD) {
+BOOL WINAPI removeTemporaryFilesOnInterrupt(DWORD) {
   {
-    const std::lock_guard lock(filesToRemoveLock);
+    const std::lock_guard lock(temporaryFilesLock);
     interrupted = true;
-    for (const std::string& path : filesToRemove) DeleteFileA(path.c_str());
+    for (const std::wstring& path : temporaryFiles) DeleteFileW(path.c_str());
   }
   restoreConsoleCodePage();
   return FALSE;
 }
 
-}  // namespace
-
-void prepareConsole() {
-  consoleWasOwnAtStart = consoleIsOwn();
-  _setmode(_fileno(stdout), _O_BINARY);
-  // The C runtime hands a console unbuffered output a byte at a time, and a console that takes
-  // the bytes of one character in separate writes does not join them again: messages go out
-  // whole, the front end flushing after each conversion.
-  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-  SetConsoleCtrlHandler(removeFilesOnInterrupt, TRUE);
-  // The names in the messages are UTF-8, as the program's manifest makes every name: the
-  // console shows them as such for the run, and then as it did before.
-  const UINT codePage = GetConsoleOutputCP();
-  if (codePage == 0 || codePage == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
-  consoleCodePageToRestore = codePage;
-  std::atexit(restoreConsoleCodePage);
-}
-
-void removeFileOnInterrupt(const std::string& path) {
-  const std::lock_guard lock(filesToRemoveLock);
-  filesToRemove.push_back(path);
-  // The run is ending already: the file must not outlive it.
-  if (interrupted) DeleteFileA(path.c_str());
-}
-
-void forgetFileOnInterrupt(const std::string& path) {
-  const std::lock_guard lock(filesToRemoveLock);
-  std::erase(filesToRemove, path);
-}
-
-namespace {
-
-// The full path of `path`, in the narrow API's own code page; `path` itself should that fail.
-std::string fullPathOf(const std::string& path) {
-  const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::string full(needed, '\0');
-  const DWORD length = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return path;
-  full.resize(length);
-  return full;
+void forgetTemporaryFile(const std::wstring& path) {
+  std::erase(temporaryFiles, path);
 }
 
 bool isConsole(DWORD standardHandle) {
   return GetFileType(GetStdHandle(standardHandle)) == FILE_TYPE_CHAR;
 }
 
+bool consoleWindowIsVisible() {
+  const HWND window = GetConsoleWindow();
+  return window != nullptr && IsWindowVisible(window);
+}
+
 }  // namespace
 
+void prepareProcess() {
+  consoleWasOwnAtStart = consoleIsOwn();
+  _setmode(_fileno(stdout), _O_BINARY);
+  // The C runtime hands a console unbuffered output a byte at a time, and a console that takes
+  // the bytes of one character in separate writes does not join them again: messages go out
+  // whole, the front end flushing after each conversion.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  SetConsoleCtrlHandler(removeTemporaryFilesOnInterrupt, TRUE);
+  // The names in the messages are UTF-8: the console shows them as such for the run, and then
+  // as it did before.
+  const UINT codePage = GetConsoleOutputCP();
+  if (codePage == 0 || codePage == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+  consoleCodePageToRestore = codePage;
+  std::atexit(restoreConsoleCodePage);
+}
+
+std::vector<std::string> arguments(int, char**) {
+  // As Windows passes them, in UTF-16, whatever code page the C runtime would read them in.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  for (int i = 1; wide != nullptr && i < count; ++i) result.push_back(narrowed(wide[i]));
+  LocalFree(wide);
+  return result;
+}
+
 void keepOwnConsoleOpen() {
-  if (!consoleWasOwnAtStart || !isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE)) {
+  if (!consoleWasOwnAtStart || !consoleWindowIsVisible() || !isConsole(STD_INPUT_HANDLE) ||
+      !isConsole(STD_OUTPUT_HANDLE)) {
     return;
   }
   std::fputs("\r\nPress any key to close this window.\r\n", stdout);
@@ -135,12 +174,30 @@ void keepOwnConsoleOpen() {
   }
 }
 
+unsigned usableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<unsigned>(__builtin_popcountll(process));
+  }
+  return 1;
+}
+
 bool isPathSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+std::size_t startOfLastName(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator != std::string_view::npos) return separator + 1;
+  // "D:book.pdb": the book in the current folder of drive D.
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive ? 2 : 0;
+}
+
 std::string nameAsTheSystemTakesIt(std::string name) {
-  const std::size_t lastName = name.find_last_of("/\\") + 1;
+  const std::size_t lastName = startOfLastName(name);
   const std::size_t kept = name.find_last_not_of(". ");
   // A name of dots alone, such as "..", means a folder and keeps them.
   if (kept == std::string::npos || kept < lastName) return name;
@@ -149,15 +206,42 @@ std::string nameAsTheSystemTakesIt(std::string name) {
 }
 
 std::size_t longestNameIn(std::string_view folder) {
-  // Windows measures the full path, the current directory included, against MAX_PATH, which
-  // counts the terminator.
-  const std::string full = fullPathOf(folder.empty() ? std::string(".\\") : std::string(folder));
-  return full.size() >= MAX_PATH - 1 ? 0 : MAX_PATH - 1 - full.size();
+  // Names of up to 255 characters, in paths of up to 32767 with their prefix and terminator.
+  constexpr std::size_t kLongestName = 255;
+  constexpr std::size_t kLongestPath = 32767;
+  const std::size_t used = systemPath(std::string(folder.empty() ? "." : folder) + "\\x").size();
+  return used >= kLongestPath ? 0 : std::min(kLongestName, kLongestPath - used);
+}
+
+bool isRegularFile(const std::string& path) {
+  const DWORD attributes = attributesOf(systemPath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool nameIsTaken(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  return namesADevice(name) || attributesOf(name) != INVALID_FILE_ATTRIBUTES;
 }
 
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle that reads and writes nothing, on any file, even one held open exclusively.
+HANDLE handleWithoutAccess(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  if (name.empty() || namesADevice(name)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
+}
+
+std::optional<tFileId> idOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return tFileId{information.dwVolumeSerialNumber,
+                 (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
 
 // A C runtime stream on `handle`, which it then owns; nullptr, with the handle closed, when
 // none can be made.
@@ -174,35 +258,12 @@ std::FILE* streamOn(HANDLE handle, int flags, const char* mode) {
 
 }  // namespace
 
-std::FILE* openRegularFile(const std::string& path) {
-  // Folders do not open without FILE_FLAG_BACKUP_SEMANTICS; devices and pipes are refused.
-  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  return streamOn(handle, _O_RDONLY, "rb");
-}
-
-bool isRegularFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
 std::optional<tFileId> fileIdOf(const std::string& path) {
-  // Asking for no access opens any file, even one held open exclusively, and reads nothing.
-  const HANDLE handle = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = handleWithoutAccess(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  const auto id = idOf(handle);
   CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return tFileId{information.dwVolumeSerialNumber,
-                 (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return id;
 }
 
 // Who may read a file follows from the rights its folder passes on.
@@ -210,7 +271,25 @@ std::optional<std::uint32_t> permissionBits(const std::string&) {
   return std::nullopt;
 }
 
-void setPermissionBits(std::FILE*, std::uint32_t) {}
+bool mayWrite(const std::string& path) {
+  const DWORD attributes = attributesOf(systemPath(path));
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+         (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+std::FILE* openRegularFile(const std::string& path) {
+  // Folders and devices are never opened; should another file take the name meanwhile, it is
+  // refused once open.
+  if (!isRegularFile(path)) return nullptr;
+  const HANDLE handle = CreateFileW(systemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  return streamOn(handle, _O_RDONLY, "rb");
+}
 
 std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
   struct _stat64 status {};
@@ -224,21 +303,33 @@ bool seekTo(std::FILE* stream, std::uint64_t offset) {
   return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
 }
 
-tCreateResult createNewFile(const std::string& path, std::FILE*& stream, bool hidden) {
-  const HANDLE handle =
-      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                  CREATE_NEW, hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-               ? tCreateResult::alreadyExists
-               : tCreateResult::failed;
+tNewFile createTemporaryFile(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  {
+    const std::lock_guard lock(temporaryFilesLock);
+    if (!name.empty()) {
+      handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      return {error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                  ? tCreateResult::alreadyExists
+                  : tCreateResult::failed,
+              nullptr};
+    }
+    temporaryFiles.push_back(name);
+    // The run is ending already: the file must not outlive it.
+    if (interrupted) DeleteFileW(name.c_str());
   }
-  stream = streamOn(handle, _O_WRONLY, "wb");
-  if (stream != nullptr) return tCreateResult::created;
-  DeleteFileA(path.c_str());
-  return tCreateResult::failed;
+  std::FILE* stream = streamOn(handle, _O_WRONLY, "wb");
+  if (stream != nullptr) return {tCreateResult::created, stream};
+  removeTemporaryFile(path);
+  return {};
 }
+
+void setPermissionBits(std::FILE*, std::uint32_t) {}
 
 bool syncToDisk(std::FILE* stream) {
   return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
@@ -247,37 +338,132 @@ bool syncToDisk(std::FILE* stream) {
 namespace {
 
 // A file that takes a name of its own is no longer hidden.
-void unhide(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+void unhide(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
-    SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN});
+    SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN});
   }
 }
 
 }  // namespace
 
 bool replaceFile(const std::string& from, const std::string& to) {
-  unhide(from);
-  return MoveFileExA(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring source = systemPath(from);
+  const std::lock_guard lock(temporaryFilesLock);
+  unhide(source);
+  if (!MoveFileExW(source.c_str(), systemPath(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return false;
+  }
+  forgetTemporaryFile(source);
+  return true;
 }
 
 tCreateResult moveToNewName(const std::string& from, const std::string& to) {
-  unhide(from);
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return tCreateResult::created;
+  const std::wstring source = systemPath(from);
+  const std::lock_guard lock(temporaryFilesLock);
+  unhide(source);
+  if (MoveFileExW(source.c_str(), systemPath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    forgetTemporaryFile(source);
+    return tCreateResult::created;
+  }
   const DWORD error = GetLastError();
   return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? tCreateResult::alreadyExists
                                                                      : tCreateResult::failed;
 }
 
-void openWithShell(const std::string& path) {
-  // By its full path: a relative one may be looked for in the program's own folder first.
-  ShellExecuteA(nullptr, "open", fullPathOf(path).c_str(), nullptr, nullptr, SW_HIDE);
+void removeTemporaryFile(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  const std::lock_guard lock(temporaryFilesLock);
+  DeleteFileW(name.c_str());
+  forgetTemporaryFile(name);
+}
+
+struct tHoldHandle {
+  HANDLE handle;
+};
+
+void tHoldCloser::operator()(tHoldHandle* hold) const {
+  CloseHandle(hold->handle);
+  delete hold;
+}
+
+std::optional<tHeldFile> holdFile(const std::string& path) {
+  const HANDLE handle = handleWithoutAccess(path);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto id = idOf(handle);
+  if (!id) {
+    CloseHandle(handle);
+    return std::nullopt;
+  }
+  return tHeldFile{*id, std::unique_ptr<tHoldHandle, tHoldCloser>(new tHoldHandle{handle})};
+}
+
+struct tListingHandle {
+  HANDLE search = INVALID_HANDLE_VALUE;  // none when the folder has no entries at all
+  WIN32_FIND_DATAW found{};
+  bool pending = false;  // `found` holds an entry not yet handed out
+};
+
+void tListingCloser::operator()(tListingHandle* listing) const {
+  if (listing->search != INVALID_HANDLE_VALUE) FindClose(listing->search);
+  delete listing;
 }
 
 namespace {
 
-// The longest path Windows takes where long paths are enabled, as the manifest allows.
+// Starts a search for `pattern`; empty when the search cannot start for any reason but that
+// nothing matches or the folder is not there.
+tListing startSearch(const std::string& pattern) {
+  tListing listing(new tListingHandle{});
+  const std::wstring name = systemPath(pattern);
+  if (name.empty()) return nullptr;
+  listing->search = FindFirstFileW(name.c_str(), &listing->found);
+  listing->pending = listing->search != INVALID_HANDLE_VALUE;
+  if (listing->pending) return listing;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+      error == ERROR_INVALID_NAME) {
+    return listing;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+tListing openListing() {
+  return startSearch(".\\*");
+}
+
+tListingStep nextListingEntry(tListingHandle& listing) {
+  if (listing.search == INVALID_HANDLE_VALUE) return {};
+  if (!listing.pending && !FindNextFileW(listing.search, &listing.found)) {
+    return {GetLastError() == ERROR_NO_MORE_FILES ? tListingStep::tKind::end
+                                                  : tListingStep::tKind::unreadable,
+            {}};
+  }
+  listing.pending = false;
+  return {tListingStep::tKind::entry, narrowed(listing.found.cFileName)};
+}
+
+tMatches filesMatching(const std::string& pattern) {
+  // Windows matches the pattern as it matches every pattern, in the folder the pattern names.
+  const std::string folder = pattern.substr(0, startOfLastName(pattern));
+  const tListing search = startSearch(pattern);
+  if (!search) return {true, {}};
+  tMatches matches;
+  for (;;) {
+    const tListingStep step = nextListingEntry(*search);
+    if (step.kind == tListingStep::tKind::end) break;
+    if (step.kind == tListingStep::tKind::unreadable) return {true, {}};
+    if (isRegularFile(folder + step.name)) matches.names.push_back(folder + step.name);
+  }
+  return matches;
+}
+
+namespace {
+
+// The longest path a dialog hands back where long paths are enabled.
 constexpr DWORD kPathBuffer = 32768;
 constexpr char kFilters[] =
     "Text Document Files (*.txt)\0*.txt\0"
@@ -307,39 +493,18 @@ std::optional<std::string> chooseFileToOpen() {
   if (!GetOpenFileNameA(&settings) || CommDlgExtendedError() != 0 || file[0] == '\0') {
     return std::nullopt;
   }
+  // The narrow API speaks the system's code page: UTF-8 where the manifest is honoured.
+  const std::string chosen = narrowed(widened(file, CP_ACP));
   // The dialog makes the chosen folder current already; should one not, the text route must
   // still work there.
-  std::error_code error;
-  std::filesystem::current_path(std::filesystem::path(file).parent_path(), error);
-  return std::string(file);
+  SetCurrentDirectoryW(widened(chosen.substr(0, startOfLastName(chosen))).c_str());
+  return chosen;
 }
 
-unsigned usableProcessors() {
-  DWORD_PTR process = 0;
-  DWORD_PTR system = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
-    return static_cast<unsigned>(__builtin_popcountll(process));
-  }
-  return 1;
-}
-
-tListing openListing() {
-  tListing listing(new tListingHandle{});
-  listing->search = FindFirstFileA(".\\*", &listing->found);
-  listing->pending = listing->search != INVALID_HANDLE_VALUE;
-  if (!listing->pending && GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
-  return listing;
-}
-
-tListingStep nextListingEntry(tListingHandle& listing) {
-  if (listing.search == INVALID_HANDLE_VALUE) return {};
-  if (!listing.pending && !FindNextFileA(listing.search, &listing.found)) {
-    return {GetLastError() == ERROR_NO_MORE_FILES ? tListingStep::tKind::end
-                                                  : tListingStep::tKind::unreadable,
-            {}};
-  }
-  listing.pending = false;
-  return {tListingStep::tKind::entry, listing.found.cFileName};
+void openWithShell(const std::string& path) {
+  // By its full path: a relative one may be looked for in the program's own folder first.
+  const std::string full = narrowed(fullPathOf(widened(path)), CP_ACP);
+  ShellExecuteA(nullptr, "open", full.c_str(), nullptr, nullptr, SW_HIDE);
 }
 
 }  // namespace platform

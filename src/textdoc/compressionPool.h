@@ -4,7 +4,9 @@
 // records. They travel in batches of consecutive blocks, so that the threads meet once a batch
 // rather than once a block; the pool holds a fixed number of batches per thread, so memory stays
 // bounded however long the text is. The caller's thread is one of the threads: while it waits
-// for a batch it compresses the next one no worker has begun.
+// for a batch it compresses the next one no worker has begun. Threads the system will not give,
+// and workers that run out of memory, leave their share to the caller's thread, so that a text
+// converts wherever one thread would convert it.
 
 #include <condition_variable>
 #include <cstddef>
@@ -40,20 +42,22 @@ class tCompressionPool {
   /// Hands in the next batch; needs room.
   void handIn(tBlockBatch batch);
   /// The records of the oldest batch not yet taken, once they are compressed; needs a batch.
-  /// Throws what the batch's compression threw.
+  /// Throws what the batch's compression threw on the caller's thread.
   tBlockBatch takeNext();
 
  private:
   struct tSlot {
     tBlockBatch batch;
-    bool compressed = false;
-    std::exception_ptr failure;  // what ended the batch's compression, such as bad_alloc
+    std::size_t done = 0;        // its first blocks that are compressed
+    bool finished = false;       // every block is compressed, or the compression ended
+    std::exception_ptr failure;  // what ended the batch's compression
   };
 
-  void compress(tBlockBatch& batch) const;
+  /// Compresses the blocks of `batch` from `done` on, counting them in `done`.
+  void compress(tBlockBatch& batch, std::size_t& done) const;
   /// Compresses the oldest batch that no thread has begun; `lock` holds the mutex, and is
-  /// let go meanwhile.
-  void compressNextUnstarted(std::unique_lock<std::mutex>& lock);
+  /// let go meanwhile. False when a worker ran out of memory: it gives the batch back.
+  bool compressNextUnstarted(std::unique_lock<std::mutex>& lock, bool onWorker);
   void work();
   tSlot& slotOf(std::size_t batch) { return slots_[batch % slots_.size()]; }
 

@@ -92,8 +92,10 @@ std::uint32_t compressBlockWith(tBuf& block, tMatchFinder find) {
   // The search reads a little past the text, so the text goes into a padded copy of its own.
   const auto text = std::make_unique<unsigned char[]>(n + kSearchPadding);
   std::copy_n(block.bytes.get(), n, text.get());
-  block.bytes = std::make_unique_for_overwrite<unsigned char[]>(2 * n);
-  block.length = 0;
+  // The block changes only once its record is complete: should anything fail before, it is as
+  // it was, and can be compressed again.
+  tBuf record;
+  record.bytes = std::make_unique_for_overwrite<unsigned char[]>(2 * n);
   bool pendingSpace = false;
   for (std::size_t p = 0; p < n;) {
     // A match never covers the block's last byte.
@@ -102,16 +104,17 @@ std::uint32_t compressBlockWith(tBuf& block, tMatchFinder find) {
                              ? tMatch{}
                              : find(text.get(), p > kWindow ? p - kWindow : 0, p, longest);
     if (match.length >= kShortestMatch) {
-      if (pendingSpace) append(block, kSpace);
+      if (pendingSpace) append(record, kSpace);
       pendingSpace = false;
-      appendBackReference(block, p - match.position, match.length);
+      appendBackReference(record, p - match.position, match.length);
       p += match.length;
     } else {
-      emitLiteral(block, text[p], pendingSpace);
+      emitLiteral(record, text[p], pendingSpace);
       ++p;
     }
   }
-  if (pendingSpace) append(block, kSpace);
-  block.length = joinRawRuns(block.bytes.get(), block.length);
+  if (pendingSpace) append(record, kSpace);
+  record.length = joinRawRuns(record.bytes.get(), record.length);
+  block = std::move(record);
   return block.length;
 }

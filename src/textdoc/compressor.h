@@ -23,6 +23,7 @@
 
 /// Compresses one block into its record, with the fastest search path of this processor. The
 /// record of n bytes is never longer than n + n / 2, rounded up. Returns the record's length.
+/// Should it fail, such as for want of memory, the block is left as it was.
 std::uint32_t compressBlock(tBuf& block);
 
 /// The same with the search `find`: every search gives the same record.

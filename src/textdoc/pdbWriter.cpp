@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "common/byteOrder.h"
 #include "common/pdbFormat.h"
-#include "textdoc/bigEndian.h"
+#include "platform/platform.h"
 #include "textdoc/compressionPool.h"
-#include "textdoc/databaseOutput.h"
 
 namespace {
 
@@ -20,10 +20,45 @@ constexpr std::size_t kReadBuffer = 6000;
 constexpr std::uint32_t kRecordAttributesAndId = 0x406F8000;
 constexpr std::uint32_t kFixedTime = 0x06D144AE;  // 16 August 1907, the same on every run
 constexpr std::uint16_t kPalmDocCompression = 2;
-template <typename tValue>
-void putAt(unsigned char* record, std::size_t offset, tValue value) {
-  std::memcpy(record + offset, &value, sizeof value);
-}
+// Both files go through buffers of this size, so that blocks reach the system in few calls.
+constexpr std::size_t kStreamBuffer = 1 << 16;
+
+struct tWriteFailed {};
+struct tReadFailed {};
+
+// The database being written, with its position at hand; every failed write or seek throws
+// tWriteFailed, so that the writer need not test each one.
+class tDatabaseOutput {
+ public:
+  explicit tDatabaseOutput(std::FILE* stream) : stream_(stream) {
+    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
+  }
+
+  std::uint64_t position() const { return position_; }
+
+  void put(std::span<const unsigned char> bytes) {
+    check(std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size());
+    position_ += bytes.size();
+  }
+  void putBig32(std::uint32_t value) {
+    std::array<unsigned char, 4> bytes;
+    ::putBig32(bytes.data(), value);
+    put(bytes);
+  }
+  void seek(std::uint64_t offset) {
+    check(platform::seekTo(stream_, offset));
+    position_ = offset;
+  }
+  void flush() { check(std::fflush(stream_) == 0); }
+
+ private:
+  static void check(bool done) {
+    if (!done) throw tWriteFailed{};
+  }
+
+  std::FILE* stream_;
+  std::uint64_t position_ = 0;
+};
 
 std::uint16_t textRecordCount(std::uint64_t textSize) {
   return static_cast<std::uint16_t>((textSize + kBlockSize - 1) / kBlockSize);
@@ -37,13 +72,13 @@ std::uint32_t record0Offset(std::uint16_t textRecords) {
 void putPdbHeader(tDatabaseOutput& out, std::string_view bookName, std::uint16_t textRecords) {
   std::array<unsigned char, tPdbHeader::kSize> header{};
   std::copy(bookName.begin(), bookName.end(), header.begin() + tPdbHeader::kNameOffset);
-  putAt(header.data(), tPdbHeader::kCreationTimeOffset, toBig32(kFixedTime));
-  putAt(header.data(), tPdbHeader::kModificationTimeOffset, toBig32(kFixedTime));
+  putBig32(header.data() + tPdbHeader::kCreationTimeOffset, kFixedTime);
+  putBig32(header.data() + tPdbHeader::kModificationTimeOffset, kFixedTime);
   std::copy(kBookType.begin(), kBookType.end(), header.begin() + tPdbHeader::kTypeOffset);
   std::copy(kBookCreator.begin(), kBookCreator.end(), header.begin() + tPdbHeader::kCreatorOffset);
-  putAt(header.data(), tPdbHeader::kRecordCountOffset,
-        toBig16(static_cast<std::uint16_t>(textRecords + 1)));
-  out.put(header.data(), header.size());
+  putBig16(header.data() + tPdbHeader::kRecordCountOffset,
+           static_cast<std::uint16_t>(textRecords + 1));
+  out.put(header);
 }
 
 // Record i's data offset as first written: where it would be if every earlier text record
@@ -56,18 +91,16 @@ void putRecordList(tDatabaseOutput& out, std::uint16_t textRecords) {
     out.putBig32(static_cast<std::uint32_t>(record0 + tDocHeader::kSize + kBlockSize * (i - 1)));
     out.putBig32(kRecordAttributesAndId + i);
   }
-  static_assert(kRecordListGap == 2);
-  out.putBig16(0);
+  out.put(std::array<unsigned char, kRecordListGap>{});
 }
 
 void putDocHeader(tDatabaseOutput& out, std::uint32_t textLength, std::uint16_t textRecords) {
   std::array<unsigned char, tDocHeader::kSize> record{};
-  putAt(record.data(), tDocHeader::kCompressionOffset, toBig16(kPalmDocCompression));
-  putAt(record.data(), tDocHeader::kTextLengthOffset, toBig32(textLength));
-  putAt(record.data(), tDocHeader::kRecordCountOffset, toBig16(textRecords));
-  putAt(record.data(), tDocHeader::kRecordSizeOffset,
-        toBig16(static_cast<std::uint16_t>(kBlockSize)));
-  out.put(record.data(), record.size());
+  putBig16(record.data() + tDocHeader::kCompressionOffset, kPalmDocCompression);
+  putBig32(record.data() + tDocHeader::kTextLengthOffset, textLength);
+  putBig16(record.data() + tDocHeader::kRecordCountOffset, textRecords);
+  putBig16(record.data() + tDocHeader::kRecordSizeOffset, static_cast<std::uint16_t>(kBlockSize));
+  out.put(record);
 }
 
 // The real data offsets of the records written lately. They go into the record list a batch
@@ -98,83 +131,61 @@ class tPendingOffsets {
   std::vector<std::uint32_t> offsets_;
 };
 
-struct tTextWritten {
-  std::uint16_t records = 0;
-  std::uint32_t bytesRead = 0;
-};
-
+// The next block of the text, of up to 4096 of the `unread` bytes. Nothing is read past the
+// size measured at the start, however the text grows meanwhile; a text that yields less, by a
+// failed read or because it shrank, cannot be read.
 tBuf readBlock(std::FILE* text, std::uint64_t unread) {
   tBuf block;
   block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kReadBuffer);
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, unread));
-  block.length = static_cast<std::uint32_t>(std::fread(block.bytes.get(), 1, wanted, text));
+  if (std::fread(block.bytes.get(), 1, wanted, text) != wanted) throw tReadFailed{};
+  block.length = static_cast<std::uint32_t>(wanted);
   return block;
 }
 
-// The next `count` blocks of the text; fewer, or none, where the text ends early. Nothing is
-// read past the size measured at the start, however the text grows meanwhile.
+// The next `count` blocks of the text from `read` bytes on.
 tBlockBatch readBatch(std::FILE* text, std::uint64_t textSize, std::size_t count,
-                      tTextWritten& read) {
+                      std::uint64_t& read) {
   tBlockBatch batch;
   while (batch.size() < count) {
-    tBuf block = readBlock(text, textSize - read.bytesRead);
-    if (block.length == 0) break;
-    read.bytesRead += block.length;
-    batch.push_back(std::move(block));
+    batch.push_back(readBlock(text, textSize - read));
+    read += batch.back().length;
   }
-  read.records = static_cast<std::uint16_t>(read.records + batch.size());
   return batch;
 }
 
 // The text is read a batch of blocks at a time into the pool, which compresses several batches
 // at once while the records go out in order as they come back. A text of one batch needs no
 // other thread.
-tTextWritten putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint64_t textSize,
-                            const tCompression& compression) {
+void putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint64_t textSize,
+                    const tCompression& compression) {
   const std::uint16_t textRecords = textRecordCount(textSize);
-  tTextWritten read;
-  tTextWritten written;
+  std::uint64_t bytesRead = 0;
+  std::uint32_t recordsRead = 0;
+  std::uint32_t recordsWritten = 0;
   tPendingOffsets offsets;
   const bool oneBatch = textRecords <= tCompressionPool::kBlocksPerBatch;
   tCompressionPool pool(oneBatch ? 1 : compression.threads, compression.find);
-  bool textEnded = false;
   for (;;) {
-    while (!textEnded && read.records < textRecords && pool.hasRoom()) {
-      const std::size_t wanted =
-          std::min<std::size_t>(tCompressionPool::kBlocksPerBatch, textRecords - read.records);
-      tBlockBatch batch = readBatch(text, textSize, wanted, read);
-      textEnded = batch.size() < wanted;
-      if (!batch.empty()) pool.handIn(std::move(batch));
+    while (recordsRead < textRecords && pool.hasRoom()) {
+      const std::size_t count =
+          std::min<std::size_t>(tCompressionPool::kBlocksPerBatch, textRecords - recordsRead);
+      pool.handIn(readBatch(text, textSize, count, bytesRead));
+      recordsRead += static_cast<std::uint32_t>(count);
     }
     if (!pool.holdsBatches()) break;
     for (const tBuf& record : pool.takeNext()) {
-      offsets.add(out, ++written.records);
-      out.put(record.bytes.get(), record.length);
+      offsets.add(out, ++recordsWritten);
+      out.put(contentOf(record));
     }
   }
-  // A record that the text ended before keeps the end of the file as its offset.
-  if (written.records < textRecords) offsets.add(out, written.records + 1u);
   offsets.putInList(out);
-  written.bytesRead = read.bytesRead;
-  return written;
-}
-
-// A text that yields less than its measured size (it shrank, or a read failed) keeps only the
-// records written, and the database says so.
-void lowerCounts(tDatabaseOutput& out, const tTextWritten& written, std::uint16_t textRecords) {
-  if (written.records == textRecords) return;
-  const std::uint64_t record0 = record0Offset(textRecords);
-  out.seek(tPdbHeader::kRecordCountOffset);
-  out.putBig16(written.records + 1u);
-  out.seek(record0 + tDocHeader::kTextLengthOffset);
-  out.putBig32(written.bytesRead);
-  out.putBig16(written.records);
 }
 
 }  // namespace
 
-bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view bookName,
-                       std::FILE* database, const tCompression& compression) {
+tWriteOutcome writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view bookName,
+                                std::FILE* database, const tCompression& compression) {
   std::setvbuf(text, nullptr, _IOFBF, kStreamBuffer);
   tDatabaseOutput out(database);
   try {
@@ -182,12 +193,12 @@ bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view
     putPdbHeader(out, bookName, textRecords);
     putRecordList(out, textRecords);
     putDocHeader(out, static_cast<std::uint32_t>(textSize), textRecords);
-    std::printf("\n");
-    const tTextWritten written = putTextRecords(out, text, textSize, compression);
-    lowerCounts(out, written, textRecords);
-    out.close();
+    putTextRecords(out, text, textSize, compression);
+    out.flush();
   } catch (const tWriteFailed&) {
-    return false;
+    return tWriteOutcome::cannotWrite;
+  } catch (const tReadFailed&) {
+    return tWriteOutcome::cannotRead;
   }
-  return true;
+  return tWriteOutcome::written;
 }

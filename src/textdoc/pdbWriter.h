@@ -12,6 +12,9 @@
 /// The most text the 16-bit record counts can hold: 65534 records of 4096 bytes.
 inline constexpr std::uint64_t kLargestText = 65534ull * 4096;
 
+/// The most threads a text is ever compressed on.
+inline constexpr unsigned kMostThreads = 256;
+
 /// How the blocks of a text are compressed: every choice writes the same database.
 struct tCompression {
   tMatchFinder find = fastestSearch();
@@ -19,9 +22,11 @@ struct tCompression {
   unsigned threads = 1;
 };
 
+enum class tWriteOutcome { written, cannotWrite, cannotRead };
+
 /// Writes the database of the text in `text`, measured at `textSize` bytes, into `database`,
-/// and closes it; false when a write failed. Nothing is read past `textSize`; a text that
-/// yields fewer bytes gives a database of the records written, its counts lowered to match.
-/// The name field holds `bookName`; selectByteOrder must have succeeded.
-bool writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view bookName,
-                       std::FILE* database, const tCompression& compression = {});
+/// and flushes it; `cannotWrite` when a write failed, `cannotRead` when a read failed or the
+/// text held fewer bytes than measured. Nothing is read past `textSize`. The name field holds
+/// `bookName`.
+tWriteOutcome writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view bookName,
+                                std::FILE* database, const tCompression& compression = {});

@@ -1,22 +1,42 @@
 #pragma once
-// The text route's first stage, as the front end calls it: the intermediate's name, the texts
-// it refuses, the temporary file it is written under, and the end of the process on failures
-// that no batch can go on after.
+// The text route's first stage: a text file written as its intermediate PalmDoc database.
 
 #include <optional>
-#include <string>
 
+#include "common/bookFiles.h"
 #include "common/fileIo.h"
 #include "textdoc/pdbWriter.h"
 
-/// Writes the text file `fileName` as the database that `workName` names: the stem of its base
-/// name followed by ".pdb", in the current directory; `stemName` receives the stem. The
-/// database is written under a hidden temporary name beside it, returned here, and keeps that
-/// name until the caller gives it its own; it gets the permission bits of the text, never more.
-/// The text is read up to the size it has when it is opened. Refuses with a message, returning
-/// nothing and touching no file, a text larger than kLargestText and a text whose database name
-/// is taken, since that file is not ours to overwrite. When the host's byte order is not known
-/// the process ends with status 1; when the text cannot be opened or the database cannot be
-/// written, with status 2, and no database is left behind.
-std::optional<tTemporaryFile> textToPdb(const std::string& fileName,
-                                        const tCompression& compression);
+enum class tTextOutcome {
+  /// The intermediate is written, complete.
+  written,
+  /// The host keeps its bytes in neither order.
+  byteOrderUnknown,
+  /// The text could not be opened as a regular file.
+  cannotOpenText,
+  /// Refused: the text is larger than a database can hold.
+  tooLarge,
+  /// Refused: the name the intermediate is to be kept under is taken.
+  intermediateTaken,
+  /// No file could be created for the intermediate.
+  cannotCreate,
+  /// The intermediate could not be written.
+  cannotWrite,
+  /// The text could not be read to its end.
+  cannotRead,
+};
+
+struct tTextResult {
+  tTextOutcome outcome = tTextOutcome::written;
+  /// The intermediate, under a hidden temporary name in the current directory, once written.
+  std::optional<tTemporaryFile> intermediate;
+};
+
+/// Writes the text `files.input` as a PalmDoc database named `files.bookName`, under a hidden
+/// temporary name in the current directory, which it keeps until the caller gives it a name of
+/// its own. The database may be read by no more people than the text, and is on the disk
+/// before it is returned when it is to be kept. The text is read up to the size it has when it
+/// is opened. Every outcome but `written` leaves no file behind and touches none; a text larger
+/// than kLargestText is refused, and so is one whose intermediate is to be kept under a name
+/// that is taken, since that file is not ours to overwrite.
+tTextResult textToPdb(const tBookFiles& files, const tCompression& compression);

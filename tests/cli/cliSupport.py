@@ -148,9 +148,11 @@ class CliTestCase(unittest.TestCase):
         return env
 
     def run_trevanto(self, *arguments, cwd=None, file_size_limit=None, as_user=None,
-                     program=BINARY, extra_env=None, timeout=120, memory_limit=None, umask=None):
+                     program=BINARY, extra_env=None, timeout=120, memory_limit=None, umask=None,
+                     stdout=subprocess.PIPE):
         """Runs the program (the built one, unless `program` names another) without a terminal
-        of its own, so that nothing can prompt on the developer's terminal."""
+        of its own, so that nothing can prompt on the developer's terminal. Its output goes to
+        `stdout`, and is kept where that is a pipe."""
         def prepare_child():
             if file_size_limit is not None:
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -165,7 +167,7 @@ class CliTestCase(unittest.TestCase):
         completed = subprocess.run(
             PREFIX + [program, *arguments], cwd=cwd or self.work,
             env={**self.environment(), **(extra_env or {})},
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=timeout,
+            stdin=subprocess.DEVNULL, stdout=stdout, timeout=timeout,
             start_new_session=True, preexec_fn=prepare_child)
         return Result(completed)
 
@@ -194,31 +196,53 @@ class CliTestCase(unittest.TestCase):
     def files(self, folder=None):
         return sorted(os.listdir(folder or self.work))
 
-    # The hand-off.
+    # The hand-off. The program does not wait for the desktop's opener, but the opener is
+    # running by the time the program ends: a test waits for it to be gone.
 
-    def handed_off(self, wait=10.0):
-        """The arguments the desktop opener received; waits for it, since nobody waits for it."""
-        deadline = time.monotonic() + wait
-        while time.monotonic() < deadline:
-            if os.path.exists(self.handoff_record):
-                with open(self.handoff_record, encoding="utf-8") as record:
-                    return record.read().splitlines()
+    def openers_running(self):
+        """The desktop openers that this test's runs started and that are still running: the
+        fake xdg-open, or the Windows helper recording a hand-off, each named by a path in this
+        test's own folder."""
+        marker = os.path.basename(self.root).encode()
+        running = []
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as command_line:
+                    command = command_line.read()
+            except OSError:  # no process, or one that has just gone
+                continue
+            if marker in command and (b"xdg-open" in command or b"windowsHelper" in command):
+                running.append(entry)
+        return running
+
+    def wait_for_openers(self, limit=120):
+        deadline = time.monotonic() + limit
+        while self.openers_running():
+            if time.monotonic() > deadline:
+                self.fail("the desktop opener never ended")
             time.sleep(0.05)
-        return []
+
+    def handed_off(self):
+        """The paths the desktop opener received, once every opener started has ended."""
+        self.wait_for_openers()
+        if not os.path.exists(self.handoff_record):
+            return []
+        with open(self.handoff_record, encoding="utf-8") as record:
+            return record.read().splitlines()
 
     def assert_handed_off(self, name):
-        """On Windows the program hands the shell a full path: it must name the same file."""
+        """The opener is given a full path, which must name the file `name` names."""
         handed = self.handed_off()
+        for path in handed:
+            self.assertRegex(path, r"^[A-Za-z]:\\" if ON_WINDOWS else r"^/",
+                             "handed off by its full path")
         if ON_WINDOWS:
-            # By its full path, so that the shell looks nowhere else for it.
-            for path in handed:
-                self.assertRegex(path, r"^[A-Za-z]:\\", "handed off by its full path")
-            handed = [os.path.normpath(unix_path(path)) for path in handed]
-            name = os.path.normpath(os.path.join(self.work, name))
-        self.assertEqual(handed, [name])
+            handed = [unix_path(path) for path in handed]
+        self.assertEqual([os.path.normpath(path) for path in handed],
+                         [os.path.normpath(os.path.join(self.work, name))])
 
     def assert_not_handed_off(self):
-        self.assertEqual(self.handed_off(wait=0.5), [])
+        self.assertEqual(self.handed_off(), [])
 
 
 def cleaned_text(text):

@@ -70,6 +70,24 @@ class NamedFiles(CliTestCase):
         self.assertEqual(sorted(os.listdir(self.work)), ["Small", "a.pdb"])
 
 
+class LostMessages(CliTestCase):
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full, whose every write fails")
+    def test_a_run_whose_messages_are_lost_fails_and_writes_what_it_would(self):
+        self.write("a.pdb", sample_book())
+        self.write("b.txt", b"A text.\r\n")
+        told = self.run_trevanto("all")
+        made = {name: self.read(name) for name in ["a.hdb", "b.hdb"]}
+        for name in made:
+            os.remove(self.path(name))
+        for arguments in (["all"], ["a.pdb"]):
+            with self.subTest(arguments=arguments), open("/dev/full", "wb") as full:
+                self.assertEqual(self.run_trevanto(*arguments, stdout=full).status, 1)
+        self.assertEqual(told.status, 0)
+        self.assertEqual({name: self.read(name) for name in made}, made)
+        self.assertEqual(self.files(), ["a.hdb", "a.pdb", "b.hdb", "b.txt"])
+        self.assert_handed_off("a.hdb")
+
+
 class OwnerArgument(CliTestCase):
     def owner_field(self, hdb):
         return self.read(hdb)[32:64]

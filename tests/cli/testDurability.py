@@ -13,9 +13,10 @@ Linux only: under wine, files are created by the wine server, which sees neither
 strace. Exits with 77 where neither tool can be had.
 """
 
+import itertools
 import os
 import random
-import itertools
+import re
 import shutil
 import signal
 import subprocess
@@ -151,31 +152,39 @@ class Traced(Durability):
         env["GLIBC_TUNABLES"] = "glibc.malloc.arena_max=1"
         return env
 
-    def traced(self, arguments, kill_at=None, signal_name="KILL"):
-        command = ["strace", "-o", os.devnull, "-e", "trace=" + ",".join(KILL_POINTS)]
+    def traced(self, arguments, kill_at=None, signal_name="KILL", inject=None):
+        """A run under strace, stopped by `signal_name` at the call `kill_at` or with the
+        tampering `inject` (strace's own words)."""
+        command = ["strace", "-o", os.devnull, "-e", "trace=" + ",".join(KILL_POINTS + ["read"])]
         if kill_at:
             name, count = kill_at
             command += ["-e", f"inject={name}:signal={signal_name}:when={count}"]
+        if inject:
+            command += ["-e", "inject=" + inject]
         return subprocess.run(command + cliSupport.PREFIX + [cliSupport.BINARY, *arguments],
                               cwd=self.work, env=self.environment(), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, start_new_session=True, timeout=120)
 
-    def kill_points(self, route):
-        """Every call of a system call that changes files in a clean run of the route."""
-        folder = os.path.join(self.root, "counted")
+    def calls_of_a_clean_run(self, route, calls):
+        """The calls of `calls` that a clean run of the route makes, each with the file it works
+        on, in order."""
+        folder = os.path.join(self.root, "counted-" + route.replace(" ", "-"))
         os.mkdir(folder)
         source, _ = self.prepare(route, folder)
         log = os.path.join(self.root, "strace.log")
-        subprocess.run(["strace", "-o", log, "-e", "trace=" + ",".join(KILL_POINTS),
+        subprocess.run(["strace", "-y", "-o", log, "-e", "trace=" + ",".join(calls),
                         *cliSupport.PREFIX, cliSupport.BINARY, source], cwd=folder,
                        env=self.environment(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, check=True)
+        with open(log, errors="replace") as traced:
+            return [line for line in traced if line.split("(", 1)[0] in calls]
+
+    def kill_points(self, route):
+        """Every call of a system call that changes files in a clean run of the route."""
         counts = {}
-        with open(log) as calls:
-            for call in calls:
-                name = call.split("(", 1)[0]
-                if name in KILL_POINTS:
-                    counts[name] = counts.get(name, 0) + 1
+        for call in self.calls_of_a_clean_run(route, KILL_POINTS):
+            name = call.split("(", 1)[0]
+            counts[name] = counts.get(name, 0) + 1
         return [(name, n) for name, count in counts.items() for n in range(1, count + 1)]
 
 
@@ -214,15 +223,18 @@ class Killed(Traced):
 
 
 class Interrupted(Traced):
-    """Ctrl+C, a termination request and a hang-up, each met while the program writes: the
-    run ends as the signal ends it and takes every file it was writing with it."""
+    """Every signal that ends a process, from the terminal (Ctrl+C, Ctrl+\\, a hang-up), from
+    another program, a timer, a file size limit or a reader gone away, met while the program
+    creates or writes its files: the run ends as the signal ends it and takes every file it was
+    writing with it."""
 
-    SIGNALS = {"INT": signal.SIGINT, "TERM": signal.SIGTERM, "HUP": signal.SIGHUP}
+    SIGNALS = {name: getattr(signal, "SIG" + name)
+               for name in ["INT", "TERM", "HUP", "QUIT", "XFSZ", "ALRM", "USR1", "USR2", "PIPE"]}
 
     def interrupt_everywhere(self, route):
         _, complete = self.clean_run(route)
         points = [point for point in self.kill_points(route)
-                  if point[0] in ("write", "fdatasync", "rename", "renameat2")]
+                  if point[0] in ("openat", "write", "fdatasync", "rename", "renameat2")]
         self.assertGreater(len(points), 3)
         for (call, count), name in zip(points, itertools.cycle(self.SIGNALS)):
             with self.subTest(call=call, count=count, signal=name):
@@ -239,6 +251,53 @@ class Interrupted(Traced):
 
     def test_a_text_interrupted_while_it_is_written(self):
         self.interrupt_everywhere("text")
+
+
+class ReadErrors(Traced):
+    """A read that fails, as on a failing disk or a dropped network share, or a text that ends
+    before the size it had when it was opened: never taken for the end of the book."""
+
+    def reads_of(self, route):
+        """The ordinal numbers, among all reads of a clean run, of the reads of the book."""
+        source, _, _ = self.ROUTES[route]
+        reads = self.calls_of_a_clean_run(route, ["read"])
+        return [n for n, call in enumerate(reads, 1) if call.startswith("read(") and
+                call.split(">", 1)[0].endswith("/" + source)]
+
+    def fail_reads(self, route, stdout, status):
+        reads = self.reads_of(route)
+        self.assertGreater(len(reads), 3)
+        points = sorted({reads[0], reads[len(reads) // 2], reads[-1]})
+        for number, failure in itertools.product(points, ["error=EIO", "retval=0"]):
+            with self.subTest(read=number, failure=failure):
+                for entry in os.listdir(self.work):
+                    os.remove(self.path(entry))
+                source, hdb = self.prepare(route)
+                failed = self.traced([source], inject=f"read:{failure}:when={number}")
+                self.assertEqual((failed.stdout, failed.returncode), (stdout, status))
+                self.assertEqual(self.read(hdb), b"the old HDB file")
+                self.assertEqual(self.files(), sorted([source, hdb]))
+
+    def test_a_text_that_cannot_be_read_to_its_end_is_an_error(self):
+        self.fail_reads("text", b"\nerror: could not read notes.txt\r\n", 2)
+
+    def test_a_database_that_cannot_be_read_to_its_end_is_never_a_success(self):
+        self.fail_reads("large database", b"error: invalid .pdb file book.pdb\r\n", 1)
+
+
+class KeptIntermediate(Traced):
+    def test_a_kept_intermediate_is_on_the_disk_before_it_takes_its_name(self):
+        self.ROUTES = {"kept": ("pdbnotes.txt", "pdbnotes.hdb", lambda: words(3000, 4))}
+        calls = self.calls_of_a_clean_run("kept", ["fdatasync", "fsync", "renameat2", "link"])
+        moved = [n for n, call in enumerate(calls) if '"pdbnotes.pdb"' in call]
+        self.assertEqual(len(moved), 1, calls)
+        temporary = re.search(r'"(\.trevanto-[0-9a-f]{16}\.tmp)"', calls[moved[0]]).group(1)
+        synced = [n for n, call in enumerate(calls)
+                  if call.startswith("fdatasync(") and temporary + ">" in call]
+        self.assertTrue(synced and synced[0] < moved[0], "its data reaches the disk first")
+        folder_synced = [n for n, call in enumerate(calls) if call.startswith("fsync(") and
+                         call.split(">", 1)[0].endswith("/counted-kept")]
+        self.assertTrue(folder_synced and folder_synced[-1] > moved[0], "then its folder")
 
 
 def main():

@@ -4,7 +4,10 @@ writes over the file it reads nor over an HDB file it made itself, and gives awa
 its input kept private."""
 
 import os
+import shutil
 import stat
+import subprocess
+import time
 import unittest
 
 import cliSupport
@@ -22,6 +25,24 @@ def sparse_database(path, record_sizes):
         out.write(head + doc_header(2, 0, len(record_sizes) - 1))
         out.truncate(len(head) + sum(record_sizes))
     return len(head) + sum(record_sizes)
+
+
+def wait_channel(process):
+    with open(f"/proc/{process.pid}/wchan") as channel:
+        return channel.read()
+
+
+def waiting_writer(test, fifo):
+    """A shell that writes into the new pipe `fifo`, once it waits for a reader to open it."""
+    os.mkfifo(fifo)
+    writer = subprocess.Popen(["sh", "-c", 'echo data > "$0"', fifo])
+    test.addCleanup(writer.kill)
+    deadline = time.monotonic() + 60
+    while wait_channel(writer) != "wait_for_partner":
+        if time.monotonic() > deadline:
+            test.skipTest("this system does not show where a process waits")
+        time.sleep(0.02)
+    return writer
 
 
 @unittest.skipIf(cliSupport.ON_WINDOWS, "pipes in a folder are a POSIX matter")
@@ -50,6 +71,21 @@ class Pipes(CliTestCase):
             with self.subTest(name=name, arguments=arguments):
                 as_folder = self.outcome(name, arguments, os.mkdir)
                 self.assertEqual(self.outcome(name, arguments, os.mkfifo), as_folder)
+
+    def test_a_writer_waiting_on_a_pipe_is_never_released(self):
+        # Were the pipe opened, even without a read, its writer would go on and lose its data.
+        self.write("z.pdb", sample_book())
+        for arguments in (["book.pdb"], ["all"]):
+            with self.subTest(arguments=arguments):
+                writer = waiting_writer(self, self.path("book.pdb"))
+                result = self.run_trevanto(*arguments, timeout=20)
+                self.assertEqual(result.status, 1)
+                self.assertTrue(result.stdout.endswith(b"error: file not found\r\n"))
+                self.assertEqual(wait_channel(writer), "wait_for_partner", "the writer waits on")
+                with open(self.path("book.pdb"), "rb") as pipe:
+                    self.assertEqual(pipe.read(), b"data\n")
+                writer.wait(timeout=20)
+                os.remove(self.path("book.pdb"))
 
     def test_a_device_is_no_database(self):
         os.symlink("/dev/zero", self.path("zero.pdb"))
@@ -213,13 +249,144 @@ class Privacy(CliTestCase):
             self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o600, name)
 
 
-class NamesThatLookLikeOptions(CliTestCase):
-    @unittest.skipIf(cliSupport.ON_WINDOWS, "the Windows shell takes no options")
-    def test_a_name_that_begins_with_a_dash_reaches_the_opener_as_a_path(self):
-        self.write("-x.pdb", sample_book())
-        result = self.run_trevanto("-x.pdb")
-        self.assertEqual((result.stdout, result.status), (created("-x.hdb"), 0))
-        self.assertEqual(self.handed_off(), ["./-x.hdb"])
+class NamesThatDriveTheTerminal(CliTestCase):
+    """A name's control characters are shown escaped in every message that names a file, so that
+    no name sets the terminal's title, clears it or overwrites a line; the files keep the real
+    names."""
+
+    def outcome(self, files, arguments, **settings):
+        shutil.rmtree(self.work)
+        os.mkdir(self.work)
+        for name, content in files.items():
+            if content is None:
+                os.mkdir(self.path(name))
+            elif isinstance(content, int):
+                with open(self.path(name), "wb") as out:
+                    out.truncate(content)
+            else:
+                self.write(name, content)
+        result = self.run_trevanto(*arguments, **settings)
+        return result.stdout, result.status
+
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "Windows names hold no control characters")
+    def test_every_message_that_names_a_file_shows_it_escaped(self):
+        text = b"Some text.\r\n"
+        cases = [
+            ({"t\x1b[2Jt.pdb": sample_book()}, ["t\x1b[2Jt.pdb"],
+             b"t\\e[2Jt.hdb created.\r\n", 0),
+            ({"b\r\x1b[2Kbad.hdb created.pdb": b"junk"}, ["b\r\x1b[2Kbad.hdb created.pdb"],
+             b"error: invalid .pdb file b\\r\\e[2Kbad.hdb created.pdb\r\n", 1),
+            ({"\x1b]0;pwned\x07.pdb.hdb": sample_book()}, ["\x1b]0;pwned\x07.pdb.hdb"],
+             b"error: \\e]0;pwned\\x07.pdb.hdb would be its own output\r\n", 1),
+            ({"a\x1b.pdb": None, "a\x1b.pdb/cd": sample_book()}, ["a\x1b.pdb/cd"],
+             b"error: a\\e.pdb/cd would have its output outside its folder\r\n", 1),
+            ({"big\x1b.txt": 65534 * 4096 + 1}, ["big\x1b.txt"],
+             b"error: big\\e.txt is too large\r\n", 1),
+            ({"k\x1bpdb.txt": text, "k\x1bpdb.pdb": sample_book()}, ["k\x1bpdb.txt"],
+             b"error: k\\epdb.pdb already exists\r\n", 1),
+            ({"n\x1b.txt": text, "n\x1b.txt~": text}, ["alltxt"],
+             b"\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n", 0),
+            ({"c\u009b2J\u0085.pdb": sample_book()}, ["c\u009b2J\u0085.pdb"],
+             b"c\\u009b2J\\u0085.hdb created.\r\n", 0),
+        ]
+        for files, arguments, stdout, status in cases:
+            with self.subTest(arguments=arguments):
+                self.assertEqual(self.outcome(files, arguments), (stdout, status))
+        self.assertEqual(
+            self.outcome({"w\x1b.txt": bytes(range(256)) * 40}, ["w\x1b.txt"],
+                         file_size_limit=1000),
+            (b"\nerror: could not write w\\e.pdb\r\n", 2))
+
+    def test_the_real_name_reaches_the_file_and_the_desktop(self):
+        name = "c\u009b2J.pdb" if cliSupport.ON_WINDOWS else "t\x1b[2Jt.pdb"
+        self.write(name, sample_book())
+        result = self.run_trevanto(name)
+        self.assertEqual(result.status, 0)
+        self.assertIn(name[:-3] + "hdb", self.files())
+        self.assert_handed_off(name[:-3] + "hdb")
+
+
+class WriteProtected(CliTestCase):
+    """An HDB file that its user may not write is kept, as its owner made it or as another user
+    left it in a shared folder: the run says so, and a batch passes over it."""
+
+    def protect(self, name, owner):
+        self.write(name, b"the old HDB file")
+        if cliSupport.ON_WINDOWS:
+            os.chmod(self.path(name), stat.S_IRUSR)  # wine's read-only attribute
+        else:
+            os.chown(self.path(name), owner, -1)
+            os.chmod(self.path(name), 0o444 if owner == self.runner else 0o644)
+
+    def setUp(self):
+        super().setUp()
+        # As root, the program runs as nobody: root itself may write any file.
+        self.as_user = 65534 if not cliSupport.ON_WINDOWS and os.geteuid() == 0 else None
+        self.runner = os.geteuid() if self.as_user is None else self.as_user
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o777)
+
+    def owners(self):
+        owners = {"its owner": self.runner}
+        if self.as_user is not None:
+            owners["another user"] = 0
+        return owners
+
+    def test_a_write_protected_hdb_is_kept(self):
+        self.write("book.pdb", sample_book())
+        for who, owner in self.owners().items():
+            with self.subTest(who):
+                self.protect("book.hdb", owner)
+                result = self.run_trevanto("book.pdb", as_user=self.as_user)
+                self.assertEqual((result.stdout, result.status),
+                                 (b"error: book.hdb is write-protected\r\n", 1))
+                self.assertEqual(self.read("book.hdb"), b"the old HDB file")
+                self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
+                os.chmod(self.path("book.hdb"), 0o644)
+                os.remove(self.path("book.hdb"))
+        self.assert_not_handed_off()
+
+    def test_a_batch_passes_over_it(self):
+        self.write("a.pdb", sample_book())
+        self.write("z.txt", b"A text.\r\n")
+        self.protect("a.hdb", self.runner)
+        result = self.run_trevanto("all", as_user=self.as_user)
+        self.assertEqual(result.status, 0)
+        self.assertIn(b"error: a.hdb is write-protected\r\n", result.stdout)
+        self.assertIn(b"\n" + created("z.hdb"), result.stdout)
+        self.assertEqual(self.read("a.hdb"), b"the old HDB file")
+
+
+@unittest.skipIf(cliSupport.PREFIX, "two runs at once, many times over: native programs only")
+class TwoRunsInOneFolder(CliTestCase):
+    def test_two_batches_at_once_take_no_file_of_the_other_for_their_own(self):
+        # Each run replaces the other's HDB files; the file systems give a freed file's number to
+        # the next new file, which must not pass for one this run made.
+        for number in range(30):
+            self.write(f"book{number:02}.pdb", sample_book())
+        for attempt in range(10):
+            runs = [subprocess.Popen([cliSupport.BINARY, "all"], cwd=self.work,
+                                     env=self.environment(), stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE) for _ in range(2)]
+            for run in runs:
+                stdout, _ = run.communicate(timeout=120)
+                with self.subTest(attempt=attempt):
+                    self.assertEqual(run.returncode, 0, stdout)
+                    self.assertNotIn(b"already made", stdout)
+                    self.assertEqual(stdout.count(b" created.\r\n"), 30)
+
+
+class NamesThatLookLikeOptionsOrAddresses(CliTestCase):
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "the Windows shell takes a full path already")
+    def test_the_opener_is_given_an_absolute_path(self):
+        # xdg-open takes "-x.hdb" for an option and "Dune: Messiah.hdb" for an address.
+        for name in ["-x.pdb", "Dune: Messiah.pdb", "https:book.pdb", "./dotted.pdb"]:
+            with self.subTest(name):
+                self.write(name, sample_book())
+                result = self.run_trevanto(name)
+                self.assertEqual((result.stdout, result.status), (created(name[:-3] + "hdb"), 0))
+                self.assertEqual(self.handed_off()[0], os.path.join(self.work, name[:-3] + "hdb"))
+                os.remove(self.handoff_record)
 
 
 if __name__ == "__main__":

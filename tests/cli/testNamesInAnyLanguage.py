@@ -93,8 +93,13 @@ class WindowsSpeaksUtf8(CliTestCase):
 
     def in_console(self, commands):
         """What a console shows for `commands` run by cmd in it, as a UTF-8 terminal shows it."""
+        return self.in_terminal(["cmd", "/c", " & ".join(commands)])
+
+    def in_terminal(self, command):
+        """What a console on a terminal shows for the Windows `command`, as a UTF-8 terminal
+        shows it."""
         main, terminal = pty.openpty()
-        program = subprocess.Popen(cliSupport.PREFIX + ["cmd", "/c", " & ".join(commands)],
+        program = subprocess.Popen(cliSupport.PREFIX + command,
                                    cwd=self.work, stdin=terminal, stdout=terminal,
                                    stderr=terminal, start_new_session=True,
                                    env={**self.environment(), "LC_ALL": "C.UTF-8"})
@@ -122,6 +127,13 @@ class WindowsSpeaksUtf8(CliTestCase):
         self.assertEqual(shown.split()[-1], "850", shown)
         # A console shared with cmd is not the program's own: it asks for no key.
         self.assertNotIn("Press any key", shown)
+
+    def test_a_console_shows_the_controls_of_a_name_escaped(self):
+        # U+009B begins a control sequence where a console takes the one-byte form.
+        self.write("c\u009b2J.pdb", russian_book())
+        shown = self.in_terminal([cliSupport.BINARY, "c\u009b2J.pdb"])
+        self.assertIn("c\\u009b2J.hdb created.", shown)
+        self.assertIn("c\u009b2J.hdb", self.files())
 
 
 if __name__ == "__main__":

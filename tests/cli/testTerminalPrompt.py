@@ -9,6 +9,7 @@ import sys
 
 import cliSupport
 from cliSupport import CliTestCase, sample_book
+from testHostileFiles import wait_channel, waiting_writer
 
 PROMPT_END = b"(empty to cancel): "
 
@@ -79,7 +80,7 @@ class TerminalPrompt(CliTestCase):
         self.assertEqual(status, 0)
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assertEqual(self.files(), ["texts"])
-        self.assert_handed_off("notes.hdb")
+        self.assert_handed_off("texts/notes.hdb")
 
     def test_a_text_in_a_folder_named_pdb_keeps_its_intermediate(self):
         os.mkdir(self.path("pdb"))
@@ -103,6 +104,12 @@ class TerminalPrompt(CliTestCase):
                 make(self.path(make.__name__ + ".pdb"))
                 _, stdout, status = self.answer_prompt(make.__name__.encode() + b".pdb\n")
                 self.assertEqual((stdout, status), (b"error: file not found\r\n", 1))
+
+    def test_a_writer_waiting_on_a_pipe_is_not_released(self):
+        writer = waiting_writer(self, self.path("book.pdb"))
+        _, stdout, status = self.answer_prompt(b"book.pdb\n")
+        self.assertEqual((stdout, status), (b"error: file not found\r\n", 1))
+        self.assertEqual(wait_channel(writer), "wait_for_partner")
 
     def test_empty_input_or_end_of_input_cancels(self):
         self.write("book.pdb", sample_book())

@@ -3,6 +3,7 @@
 import os
 import random
 import stat
+import unittest
 
 import cliSupport
 from cliSupport import CliTestCase, hdb_book_name, sample_book
@@ -94,6 +95,33 @@ class TextRouteOnEveryCore(CliTestCase):
                     reference = reference or self.read("notes.hdb")
                     self.assertEqual(self.read("notes.hdb"), reference)
                     os.remove(self.path("notes.hdb"))
+
+    def test_thread_counts_that_make_no_sense_change_nothing(self):
+        self.write("notes.txt", long_text(30))
+        reference = None
+        for threads in [None, "-1", "0", "abc", " 3", "3 ", "+3", "18446744073709551617",
+                        "99999999", "257", "256", "1"]:
+            with self.subTest(threads=threads):
+                result = self.run_trevanto(
+                    "notes.txt", extra_env={"TREVANTO_THREADS": threads} if threads else None)
+                self.assertEqual((result.stdout, result.status), (b"\nnotes.hdb created.\r\n", 0))
+                self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
+                reference = reference or self.read("notes.hdb")
+                self.assertEqual(self.read("notes.hdb"), reference)
+
+    @unittest.skipIf(cliSupport.PREFIX or cliSupport.SANITIZED,
+                     "an address space limit, which wine, qemu and the sanitizers need more than")
+    def test_where_threads_get_no_memory_the_run_converts_on_one(self):
+        self.write("notes.txt", long_text(30))
+        result = self.run_trevanto("notes.txt", extra_env={"TREVANTO_THREADS": "1"})
+        reference = self.read("notes.hdb")
+        for threads in ["2", "8"]:
+            with self.subTest(threads=threads):
+                os.remove(self.path("notes.hdb"))
+                result = self.run_trevanto("notes.txt", memory_limit=12000 << 10,
+                                           extra_env={"TREVANTO_THREADS": threads})
+                self.assertEqual((result.stdout, result.status), (b"\nnotes.hdb created.\r\n", 0))
+                self.assertEqual(self.read("notes.hdb"), reference)
 
     def test_a_write_failure_amid_many_threads_leaves_nothing(self):
         self.write("notes.txt", long_text(100))

@@ -20,7 +20,7 @@ class ZenityDialog(DialogTestCase):
         self.assertEqual(stdout, b"\nnotes.hdb created.\r\n")
         self.assertEqual(status, 0)
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
-        self.assert_handed_off("notes.hdb")
+        self.assert_handed_off("texts/notes.hdb")
 
     def test_a_database_chosen_in_the_dialog(self):
         self.write("book.pdb", sample_book())

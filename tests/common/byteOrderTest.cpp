@@ -21,7 +21,7 @@ TEST(SwapBytes, ReversesFieldsOfTwoThreeAndFourBytes) {
   }
 }
 
-TEST(ByteOrder, ReadsBigEndianAndWritesLittleEndianWhateverTheHost) {
+TEST(ByteOrder, ReadsAndWritesEachOrderWhateverTheHost) {
   const unsigned char big[] = {0x40, 0x6F, 0x80, 0x01};
   EXPECT_EQ(getBig16(big), 0x406Fu);
   EXPECT_EQ(getBig32(big), 0x406F8001u);
@@ -30,4 +30,8 @@ TEST(ByteOrder, ReadsBigEndianAndWritesLittleEndianWhateverTheHost) {
   putLittle16(out.data(), 0x8938);
   putLittle32(out.data() + 2, 0x0102A0B0);
   EXPECT_EQ(out, (std::array<unsigned char, 6>{0x38, 0x89, 0xB0, 0xA0, 0x02, 0x01}));
+  putBig16(out.data(), 0x8938);
+  putBig32(out.data() + 2, 0x0102A0B0);
+  EXPECT_EQ(out, (std::array<unsigned char, 6>{0x89, 0x38, 0x01, 0x02, 0xA0, 0xB0}));
+  EXPECT_EQ(getBig32(out.data() + 2), 0x0102A0B0u);
 }

@@ -14,11 +14,21 @@ using FileIo = tScratchDirectory;
 namespace {
 
 bool replaceWith(const std::string& path, const tTestBytes& bytes) {
-  return writeFileReplacing(path, "", [&](const tByteSink& sink) {
-    sink(std::span(bytes).first(bytes.size() / 2));
-    sink(std::span(bytes).subspan(bytes.size() / 2));
-    return true;
-  });
+  return writeFileReplacing(path, "",
+                            [&](const tByteSink& sink) {
+                              sink(std::span(bytes).first(bytes.size() / 2));
+                              sink(std::span(bytes).subspan(bytes.size() / 2));
+                              return true;
+                            })
+      .has_value();
+}
+
+// A temporary file of the current directory, closed at once.
+std::optional<tTemporaryFile> emptyTemporaryFile(std::string_view folder = "") {
+  auto created = tTemporaryFile::create(folder);
+  if (!created) return std::nullopt;
+  created->stream.reset();
+  return std::move(created->file);
 }
 
 }  // namespace
@@ -101,68 +111,72 @@ TEST_F(FileIo, TemporaryFilesLeftByKilledRunsNeitherBlockNorAreTouched) {
 }
 
 TEST_F(FileIo, TemporaryFilesAreNewHiddenAndNamedLikeNoBook) {
-  std::FILE* first = nullptr;
-  std::FILE* second = nullptr;
-  const auto firstFile = tTemporaryFile::create("", first);
-  const auto secondFile = tTemporaryFile::create("", second);
-  ASSERT_TRUE(firstFile && secondFile);
-  std::fclose(first);
-  std::fclose(second);
-  EXPECT_NE(firstFile->path(), secondFile->path());
-  for (const std::string& name : {firstFile->path(), secondFile->path()}) {
+  const auto first = emptyTemporaryFile();
+  const auto second = emptyTemporaryFile();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->path(), second->path());
+  for (const std::string& name : {first->path(), second->path()}) {
     EXPECT_EQ(name.front(), '.');
     for (const char* key : {".pdb", ".PDB", ".txt", ".TXT", "all"}) {
       EXPECT_EQ(name.find(key), std::string::npos) << name;
     }
   }
   std::filesystem::create_directory("sub");
-  std::FILE* inFolder = nullptr;
-  const auto inFolderFile = tTemporaryFile::create("sub/", inFolder);
-  ASSERT_TRUE(inFolderFile);
-  std::fclose(inFolder);
-  EXPECT_EQ(inFolderFile->path().rfind("sub/.trevanto-", 0), 0u);
-  EXPECT_FALSE(tTemporaryFile::create("no-such-folder/", inFolder));
+  const auto inFolder = emptyTemporaryFile("sub/");
+  ASSERT_TRUE(inFolder);
+  EXPECT_EQ(inFolder->path().rfind("sub/.trevanto-", 0), 0u);
+  EXPECT_FALSE(emptyTemporaryFile("no-such-folder/"));
 }
 
 TEST_F(FileIo, ATemporaryFileGoesUnlessItTakesANameOfItsOwn) {
-  std::FILE* stream = nullptr;
   {
-    auto dropped = tTemporaryFile::create("", stream);
+    const auto dropped = emptyTemporaryFile();
     ASSERT_TRUE(dropped);
-    std::fclose(stream);
     EXPECT_EQ(listing().size(), 1u);
   }
   EXPECT_TRUE(listing().empty());
 
   writeFile("taken.pdb", {9});
   {
-    auto kept = tTemporaryFile::create("", stream);
+    auto kept = tTemporaryFile::create("");
     ASSERT_TRUE(kept);
-    std::fputc(1, stream);
-    std::fclose(stream);
-    EXPECT_EQ(kept->moveToNewName("taken.pdb"), platform::tCreateResult::alreadyExists);
-    EXPECT_EQ(kept->moveToNewName("book.pdb"), platform::tCreateResult::created);
+    std::fputc(1, kept->stream.get());
+    EXPECT_TRUE(closeWritten(std::move(kept->stream), true));
+    EXPECT_EQ(kept->file.moveToNewName("taken.pdb"), platform::tCreateResult::alreadyExists);
+    EXPECT_EQ(kept->file.moveToNewName("book.pdb"), platform::tCreateResult::created);
   }
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.pdb", "taken.pdb"}));
   EXPECT_EQ(readFile("book.pdb"), tTestBytes{1});
   EXPECT_EQ(readFile("taken.pdb"), tTestBytes{9});
 }
 
+TEST_F(FileIo, TheFileWrittenIsHeldUnderItsIdentity) {
+  ASSERT_TRUE(replaceWith("out.hdb", tTestBytes{1}));
+  const auto held = writeFileReplacing("out.hdb", "", [](const tByteSink& sink) {
+    sink(tTestBytes{2});
+    return true;
+  });
+  ASSERT_TRUE(held);
+  EXPECT_EQ(platform::fileIdOf("out.hdb"), held->id);
+  EXPECT_TRUE(held->hold);
+}
+
 TEST_F(FileIo, TemporaryNamesFitWhereverTheFolderLeavesRoomForAName) {
+  if (runningUnderWine()) {
+    GTEST_SKIP() << "wine reaches files through Linux paths, far shorter than Windows allows";
+  }
   // Folders within folders, until a file in the innermost may have a name of 10 bytes at most.
   constexpr std::size_t kRoom = 10;
   std::string folder;
   for (std::size_t room = platform::longestNameIn(folder); room > kRoom;
        room = platform::longestNameIn(folder)) {
     folder += std::string(std::clamp<std::size_t>(room - kRoom - 1, 1, 100), 'f') + "/";
-    ASSERT_TRUE(std::filesystem::create_directory(folder)) << folder.size();
+    ASSERT_TRUE(makeFolder(folder)) << folder.size();
   }
   ASSERT_EQ(platform::longestNameIn(folder), kRoom);
-  std::FILE* stream = nullptr;
-  const auto temporary = tTemporaryFile::create(folder, stream);
+  const auto temporary = emptyTemporaryFile(folder);
   ASSERT_TRUE(temporary);
-  std::fclose(stream);
   EXPECT_EQ(temporary->path().size(), folder.size() + kRoom);
   EXPECT_EQ(temporary->path()[folder.size()], '.');
-  EXPECT_TRUE(exists(temporary->path()));
+  EXPECT_TRUE(platform::nameIsTaken(temporary->path()));
 }

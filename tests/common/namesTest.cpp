@@ -1,22 +1,20 @@
 #include "common/names.h"
 
+#include "common/bookFiles.h"
+
 #include <gtest/gtest.h>
 
 TEST(Names, ThirdCharacterFromTheEndNamesTheOutput) {
   struct tCase {
-    std::string name;
-    char letter;
+    const char* name;
     const char* expected;
   };
-  tCase cases[] = {{"book.pdb", 'h', "book.hdb"},
-                   {"BOOK.PDB", 'h', "BOOK.hDB"},
-                   {"BOOK.hDB", 'p', "BOOK.pDB"},
-                   {"x.pdb.bak", 'h', "x.pdb.hak"},
-                   {"ab", 'h', "ab"}};
-  for (auto& test : cases) {
-    setThirdFromEnd(test.name, test.letter);
-    EXPECT_EQ(test.name, test.expected);
-  }
+  const tCase cases[] = {{"book.pdb", "book.hdb"},
+                         {"BOOK.PDB", "BOOK.hDB"},
+                         {"x.pdb.bak", "x.pdb.hak"},
+                         {"ab.pdb/cd", "ab.pdbhcd"},
+                         {"ab", "ab"}};
+  for (const auto& test : cases) EXPECT_EQ(hdbNameOf(test.name), test.expected) << test.name;
 }
 
 TEST(Names, BaseNameAndFolderSplitAtTheLastSeparator) {
@@ -37,6 +35,10 @@ TEST(Names, BaseNameAndFolderSplitAtTheLastSeparator) {
 #ifdef _WIN32
   EXPECT_EQ(baseNameOf("C:\\texts\\book.txt"), "book.txt");
   EXPECT_EQ(baseNameOf("\\book.txt"), "book.txt");
+  // A drive's own current folder: "D:" is the folder part.
+  EXPECT_EQ(baseNameOf("D:notes.txt"), "notes.txt");
+  EXPECT_EQ(folderOf("D:notes.txt"), "D:");
+  EXPECT_EQ(baseNameOf("1:notes.txt"), "1:notes.txt");
 #else
   EXPECT_EQ(baseNameOf("texts\\book.txt"), "texts\\book.txt");
 #endif
@@ -63,4 +65,40 @@ TEST(Names, BookNameKeepsAtMost31BytesAndNeverSplitsAUtf8Sequence) {
   EXPECT_EQ(bookNameOf(twentyNine + "\xC3\xA9xyz"), twentyNine + "\xC3\xA9");
   // Bytes that are no UTF-8 are cut at the limit.
   EXPECT_EQ(bookNameOf(thirty + "\xA9\xA9\xA9\xA9\xA9"), thirty + "\xA9");
+}
+
+TEST(BookFiles, ADatabaseGivesItsHdbBesideItAndATextItsFilesHere) {
+  const tBookFiles database = databaseFiles("books/BOOK.PDB");
+  EXPECT_EQ(database.database, "books/BOOK.PDB");
+  EXPECT_EQ(database.output, "books/BOOK.hDB");
+  EXPECT_FALSE(database.bookName);
+
+  struct tCase {
+    const char* text;
+    const char* intermediate;
+    const char* output;
+    const char* bookName;
+    bool keeps;
+  };
+  const std::string longStem(40, 's');
+  const tCase cases[] = {
+      {"notes.txt", "notes.pdb", "notes.hdb", "notes", false},
+      {"texts/my.book.txt", "my.pdb", "my.hdb", "my", false},
+      {"NOTES.TXT", "NOTES.pdb", "NOTES.hdb", "NOTES", false},
+      {"README", "README.pdb", "README.hdb", "README", false},
+      {".txt", ".pdb", ".hdb", "", false},
+      {"pdbnotes.txt", "pdbnotes.pdb", "pdbnotes.hdb", "pdbnotes", true},
+      {"PDB/notes.txt", "notes.pdb", "notes.hdb", "notes", true},
+  };
+  for (const auto& test : cases) {
+    const tBookFiles text = textFiles(test.text);
+    EXPECT_EQ(text.input, test.text);
+    EXPECT_EQ(text.intermediate, test.intermediate) << test.text;
+    EXPECT_EQ(text.output, test.output) << test.text;
+    EXPECT_EQ(text.bookName, test.bookName) << test.text;
+    EXPECT_EQ(text.keepsIntermediate, test.keeps) << test.text;
+  }
+  const tBookFiles longText = textFiles(longStem + ".txt");
+  EXPECT_EQ(longText.output, longStem + ".hdb");
+  EXPECT_EQ(longText.bookName, std::string(31, 's'));
 }

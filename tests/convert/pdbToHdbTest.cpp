@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "common/names.h"
 #include "convert/hdbWriter.h"
 #include "support/scratchDirectory.h"
 
@@ -24,73 +23,85 @@ class PdbToHdb : public tScratchDirectory {
     return *hdbImageOf(*prepareHdb(memorySource(database), std::nullopt, "<"));
   }
 
-  tConversionResult convert(const std::string& name, bool useStemName = false) {
-    workName = name;
-    testing::internal::CaptureStdout();
-    const tConversionResult result = pdbToHdb(name, useStemName, "<", made_);
-    printed_ = testing::internal::GetCapturedStdout();
-    return result;
+  tConversionResult convert(const std::string& name) {
+    return pdbToHdb(databaseFiles(name), "<", made_);
   }
 
+  // The files made are held until the run ends: here, before the folder goes.
   void TearDown() override {
-    workName.clear();
-    stemName.clear();
+    made_ = {};
     tScratchDirectory::TearDown();
   }
 
-  std::string printed_;
   tHdbFilesMade made_;
 };
 
 }  // namespace
 
-TEST_F(PdbToHdb, WritesTheHdbBesideTheDatabaseAndNamesItAfterwards) {
+TEST_F(PdbToHdb, WritesTheHdbBesideTheDatabase) {
   writeFile("book.pdb", book());
   EXPECT_EQ(convert("book.pdb"), tConversionResult::converted);
-  EXPECT_EQ(printed_, "book.hdb created.\r\n");
-  EXPECT_EQ(workName, "book.pdb");
   EXPECT_EQ(readFile("book.hdb"), expectedImage());
   EXPECT_EQ(readFile("book.pdb"), book());
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.hdb", "book.pdb"}));
+  const auto id = platform::fileIdOf("book.hdb");
+  ASSERT_TRUE(id);
+  EXPECT_TRUE(made_.includes(*id));
 }
 
-TEST_F(PdbToHdb, TheRenamingIsPositionalAndAlwaysLowerCase) {
-  writeFile("BOOK.PDB", book());
-  EXPECT_EQ(convert("BOOK.PDB"), tConversionResult::converted);
-  EXPECT_EQ(printed_, "BOOK.hDB created.\r\n");
-  EXPECT_EQ(workName, "BOOK.pDB");
-  EXPECT_TRUE(exists("BOOK.hDB"));
-
-  writeFile("x.pdb.bak", book());
-  EXPECT_EQ(convert("x.pdb.bak"), tConversionResult::converted);
-  EXPECT_TRUE(exists("x.pdb.hak"));
-}
-
-TEST_F(PdbToHdb, OnTheTextRouteTheBookIsNamedAfterTheStem) {
-  writeFile("notes.pdb", book());
-  stemName = "notes";
-  EXPECT_EQ(convert("notes.pdb", true), tConversionResult::converted);
+TEST_F(PdbToHdb, TheBookNameAndTheFilesAreTheOnesGiven) {
+  writeFile("notes.tmp", book());
+  tBookFiles files = textFiles("notes.txt");
+  files.database = "notes.tmp";
+  EXPECT_EQ(pdbToHdb(files, "Reader", made_), tConversionResult::converted);
   const tTestBytes image = readFile("notes.hdb");
   EXPECT_EQ(std::string(image.begin(), image.begin() + 6), std::string("notes\0", 6));
+  EXPECT_EQ(std::string(image.begin() + 32, image.begin() + 39), std::string("Reader\0", 7));
+  EXPECT_EQ(listing(), (std::vector<std::string>{"notes.hdb", "notes.tmp"}));
 }
 
-TEST_F(PdbToHdb, AMissingDatabaseWritesNothing) {
-  EXPECT_EQ(convert("gone.pdb"), tConversionResult::inputMissing);
-  EXPECT_EQ(printed_, "error: file not found\r\n");
-  EXPECT_EQ(workName, "gone.pdb");
-  EXPECT_TRUE(listing().empty());
-}
-
-TEST_F(PdbToHdb, AnInvalidDatabaseIsNamedAsTheUserGaveItAndWritesNothing) {
+TEST_F(PdbToHdb, WhatCannotBeConvertedWritesNothing) {
   tTestBytes notABook = book();
   notABook[63] = 'T';  // type "TEXT"
   writeFile("odd.pdb", notABook);
-  workName = "odd.pdb";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(pdbToHdb("shown as this", false, "<", made_), tConversionResult::invalidDatabase);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: invalid .pdb file shown as this\r\n");
-  EXPECT_EQ(workName, "odd.hdb");
-  EXPECT_EQ(listing(), std::vector<std::string>{"odd.pdb"});
+  std::filesystem::create_directory("ab.pdb");
+  writeFile("ab.pdb/cd", book());
+  writeFile("self.pdb.hdb", book());
+  struct tCase {
+    const char* name;
+    tConversionResult result;
+  };
+  const tCase cases[] = {
+      {"gone.pdb", tConversionResult::inputMissing},
+      {"odd.pdb", tConversionResult::invalidDatabase},
+      {"ab.pdb/cd", tConversionResult::outputElsewhere},
+      {"self.pdb.hdb", tConversionResult::ownOutput},
+  };
+  const auto before = listing();
+  for (const auto& test : cases) EXPECT_EQ(convert(test.name), test.result) << test.name;
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(readFile("self.pdb.hdb"), book());
+}
+
+TEST_F(PdbToHdb, AnHdbMadeByThisRunOrWriteProtectedIsNotReplaced) {
+  writeFile("book.pdb", book());
+  writeFile("BOOK.PDB.pdb", book());
+  ASSERT_EQ(convert("book.pdb"), tConversionResult::converted);
+  tBookFiles again = databaseFiles("BOOK.PDB.pdb");
+  again.output = "book.hdb";
+  EXPECT_EQ(pdbToHdb(again, "other", made_), tConversionResult::alreadyMade);
+  EXPECT_EQ(readFile("book.hdb"), expectedImage());
+
+  writeFile("other.pdb", book());
+  writeFile("other.hdb", {7});
+  std::filesystem::permissions("other.hdb", std::filesystem::perms::owner_read);
+  const bool superuser = platform::mayWrite("other.hdb");
+  EXPECT_EQ(convert("other.pdb"),
+            superuser ? tConversionResult::converted : tConversionResult::writeProtected);
+  if (!superuser) {
+    EXPECT_EQ(readFile("other.hdb"), tTestBytes{7});
+  }
+  std::filesystem::permissions("other.hdb", std::filesystem::perms::owner_all);
 }
 
 TEST_F(PdbToHdb, AnExistingHdbIsReplacedWhole) {
@@ -104,7 +115,6 @@ TEST_F(PdbToHdb, AnOutputThatCannotBeWrittenLeavesEverythingAsItWas) {
   writeFile("book.pdb", book());
   std::filesystem::create_directory("book.hdb");
   EXPECT_EQ(convert("book.pdb"), tConversionResult::outputFailed);
-  EXPECT_EQ(printed_, "error: output file not found\r\n");
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.hdb", "book.pdb"}));
   EXPECT_TRUE(std::filesystem::is_directory("book.hdb"));
 }

@@ -2,18 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "support/scratchDirectory.h"
 
 using Platform = tScratchDirectory;
 
+namespace {
+
+// A temporary file holding `bytes`, closed.
+void writeTemporaryFile(const std::string& path, const tTestBytes& bytes) {
+  const platform::tNewFile created = platform::createTemporaryFile(path);
+  ASSERT_EQ(created.result, platform::tCreateResult::created);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), created.stream);
+  EXPECT_TRUE(platform::syncToDisk(created.stream));
+  std::fclose(created.stream);
+}
+
+}  // namespace
+
 TEST_F(Platform, AMoveToANewNameNeverReplacesAFile) {
-  writeFile("complete.tmp", {1, 2});
+  writeTemporaryFile("complete.tmp", {1, 2});
   writeFile("taken.pdb", {9});
   EXPECT_EQ(platform::moveToNewName("complete.tmp", "taken.pdb"),
             platform::tCreateResult::alreadyExists);
@@ -32,30 +49,109 @@ TEST_F(Platform, AMoveToANewNameNeverReplacesAFile) {
 }
 
 TEST_F(Platform, AReplacementTakesTheNewFileWhole) {
-  writeFile("new.tmp", {1, 2, 3});
+  writeTemporaryFile("new.tmp", {1, 2, 3});
   writeFile("book.hdb", {7});
-  std::FILE* stream = std::fopen("new.tmp", "ab");
-  ASSERT_NE(stream, nullptr);
-  std::fputc(4, stream);
-  EXPECT_TRUE(platform::syncToDisk(stream));
-  std::fclose(stream);
   EXPECT_TRUE(platform::replaceFile("new.tmp", "book.hdb"));
-  EXPECT_EQ(readFile("book.hdb"), (tTestBytes{1, 2, 3, 4}));
+  EXPECT_EQ(readFile("book.hdb"), (tTestBytes{1, 2, 3}));
   EXPECT_EQ(listing(), std::vector<std::string>{"book.hdb"});
   EXPECT_FALSE(platform::replaceFile("gone.tmp", "book.hdb"));
 }
 
-TEST_F(Platform, ANewFileIsCreatedOnlyWhereNoneIsAndHiddenWhenAsked) {
+TEST_F(Platform, ATemporaryFileIsNewHiddenAndRemovable) {
   writeFile("taken.tmp", {9});
-  std::FILE* stream = nullptr;
-  EXPECT_EQ(platform::createNewFile("taken.tmp", stream), platform::tCreateResult::alreadyExists);
+  EXPECT_EQ(platform::createTemporaryFile("taken.tmp").result,
+            platform::tCreateResult::alreadyExists);
   EXPECT_EQ(readFile("taken.tmp"), tTestBytes{9});
-  ASSERT_EQ(platform::createNewFile(".hidden.tmp", stream, true), platform::tCreateResult::created);
-  std::fclose(stream);
+  writeTemporaryFile(".hidden.tmp", {});
 #ifdef _WIN32
   // A leading dot hides nothing on Windows: the attribute does, until the file takes a name.
   EXPECT_NE(GetFileAttributesA(".hidden.tmp") & FILE_ATTRIBUTE_HIDDEN, 0u);
   ASSERT_TRUE(platform::replaceFile(".hidden.tmp", "book.hdb"));
   EXPECT_EQ(GetFileAttributesA("book.hdb") & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
+  writeTemporaryFile("gone.tmp", {1});
+  platform::removeTemporaryFile("gone.tmp");
+  EXPECT_FALSE(exists("gone.tmp"));
+}
+
+TEST_F(Platform, WhatANameNamesIsToldWithoutOpeningIt) {
+  writeFile("book.pdb", {1});
+  std::filesystem::create_directory("folder.pdb");
+  EXPECT_TRUE(platform::isRegularFile("book.pdb"));
+  EXPECT_FALSE(platform::isRegularFile("folder.pdb"));
+  EXPECT_FALSE(platform::isRegularFile("gone.pdb"));
+  EXPECT_TRUE(platform::nameIsTaken("book.pdb"));
+  EXPECT_TRUE(platform::nameIsTaken("folder.pdb"));
+  EXPECT_FALSE(platform::nameIsTaken("gone.pdb"));
+  EXPECT_EQ(platform::fileIdOf("book.pdb"), platform::fileIdOf("folder.pdb/../book.pdb"));
+  EXPECT_NE(platform::fileIdOf("book.pdb"), platform::fileIdOf("folder.pdb"));
+#ifndef _WIN32
+  std::filesystem::create_symlink("gone.pdb", "dangling.pdb");
+  EXPECT_TRUE(platform::nameIsTaken("dangling.pdb"));
+  EXPECT_FALSE(platform::isRegularFile("dangling.pdb"));
+  ASSERT_EQ(mkfifo("pipe.pdb", 0600), 0);
+  EXPECT_FALSE(platform::isRegularFile("pipe.pdb"));
+  EXPECT_EQ(platform::openRegularFile("pipe.pdb"), nullptr);
+#endif
+}
+
+TEST_F(Platform, AWriteProtectedFileIsToldApart) {
+  writeFile("open.hdb", {1});
+  writeFile("closed.hdb", {1});
+  std::filesystem::create_directory("folder.hdb");
+  std::filesystem::permissions("closed.hdb", std::filesystem::perms::owner_read);
+  EXPECT_TRUE(platform::mayWrite("open.hdb"));
+  EXPECT_TRUE(platform::mayWrite("gone.hdb"));
+  EXPECT_TRUE(platform::mayWrite("folder.hdb"));
+#ifdef _WIN32
+  EXPECT_FALSE(platform::mayWrite("closed.hdb"));
+#else
+  // The superuser may write any file.
+  EXPECT_EQ(platform::mayWrite("closed.hdb"), geteuid() == 0);
+#endif
+  std::filesystem::permissions("closed.hdb", std::filesystem::perms::owner_all);
+}
+
+TEST_F(Platform, AHeldFileKeepsItsIdentityWhateverBecomesOfItsName) {
+  writeFile("book.hdb", {1});
+  const auto held = platform::holdFile("book.hdb");
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->hold);
+  EXPECT_EQ(platform::fileIdOf("book.hdb"), held->id);
+  std::filesystem::rename("book.hdb", "old.hdb");
+  EXPECT_EQ(platform::fileIdOf("old.hdb"), held->id);
+  // Made while the first is held, the new file cannot take its identity.
+  writeFile("book.hdb", {2});
+  EXPECT_NE(platform::fileIdOf("book.hdb"), held->id);
+  EXPECT_FALSE(platform::holdFile("gone.hdb"));
+}
+
+TEST_F(Platform, APatternMatchesRegularFilesInTheFolderItNames) {
+  std::filesystem::create_directory("sub");
+  for (const char* name : {"b.pdb", "a.pdb", "notes.txt", "sub/c.pdb", "sub/d.txt"}) {
+    writeFile(name, {1});
+  }
+  std::filesystem::create_directory("folder.pdb");
+  EXPECT_EQ(platform::filesMatching("*.pdb").names, (std::vector<std::string>{"a.pdb", "b.pdb"}));
+  EXPECT_EQ(platform::filesMatching("?.pdb").names, (std::vector<std::string>{"a.pdb", "b.pdb"}));
+  const std::string sub = std::string("sub") + (platform::isPathSeparator('\\') ? "\\" : "/");
+  EXPECT_EQ(platform::filesMatching(sub + "*.txt").names, std::vector<std::string>{sub + "d.txt"});
+  const platform::tMatches none = platform::filesMatching("none*.pdb");
+  EXPECT_TRUE(none.names.empty());
+  EXPECT_FALSE(none.unreadable);
+  EXPECT_TRUE(platform::filesMatching("gone/*.pdb").names.empty());
+}
+
+TEST(PlatformNames, TheLastNameStartsBehindTheFolders) {
+  EXPECT_EQ(platform::startOfLastName("book.pdb"), 0u);
+  EXPECT_EQ(platform::startOfLastName("books/book.pdb"), 6u);
+  EXPECT_EQ(platform::startOfLastName("/book.pdb"), 1u);
+#ifdef _WIN32
+  EXPECT_EQ(platform::startOfLastName("books\\book.pdb"), 6u);
+  EXPECT_EQ(platform::startOfLastName("D:book.pdb"), 2u);
+  EXPECT_EQ(platform::startOfLastName("D:\\book.pdb"), 3u);
+#else
+  EXPECT_EQ(platform::startOfLastName("books\\book.pdb"), 0u);
+  EXPECT_EQ(platform::startOfLastName("D:book.pdb"), 0u);
 #endif
 }

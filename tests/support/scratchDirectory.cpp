@@ -5,7 +5,19 @@
 #include <iterator>
 #include <random>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
+
+bool runningUnderWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
 
 void tScratchDirectory::SetUp() {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -20,9 +32,28 @@ void tScratchDirectory::SetUp() {
   fs::current_path(directory_);
 }
 
+namespace {
+
+// `path` as the system takes it at any length: on Windows its full path in the "\\?\" form.
+fs::path longForm(const fs::path& path) {
+#ifdef _WIN32
+  fs::path full = fs::absolute(path);
+  full.make_preferred();
+  return fs::path(L"\\\\?\\" + full.wstring());
+#else
+  return path;
+#endif
+}
+
+}  // namespace
+
 void tScratchDirectory::TearDown() {
   fs::current_path(previous_);
-  if (!HasFailure()) fs::remove_all(directory_);
+  if (!HasFailure()) fs::remove_all(longForm(directory_));
+}
+
+bool tScratchDirectory::makeFolder(const std::string& path) {
+  return fs::create_directory(longForm(path));
 }
 
 void tScratchDirectory::writeFile(const std::string& name, const tTestBytes& bytes) {

@@ -10,6 +10,9 @@
 
 #include "support/pdbBuilder.h"
 
+/// True for the Windows program run by wine.
+bool runningUnderWine();
+
 class tScratchDirectory : public testing::Test {
  protected:
   void SetUp() override;
@@ -18,6 +21,8 @@ class tScratchDirectory : public testing::Test {
   static void writeFile(const std::string& name, const tTestBytes& bytes);
   static tTestBytes readFile(const std::string& name);
   static bool exists(const std::string& name);
+  /// Makes the folder `path`, however long the path.
+  static bool makeFolder(const std::string& path);
   /// The names in the directory, sorted.
   static std::vector<std::string> listing();
 

@@ -8,35 +8,30 @@
 #include <iterator>
 #include <new>
 
-#include "common/names.h"
 #include "support/corpus.h"
 #include "support/palmDocDecoder.h"
 #include "support/scratchDirectory.h"
 #include "support/textSamples.h"
-#include "textdoc/bigEndian.h"
 
 namespace {
 
 class TextToPdb : public tScratchDirectory {
  protected:
   /// The database written from the text `name`, taken from the hidden file that holds it;
-  /// nothing when the text was refused.
+  /// nothing when the text was not written.
   std::optional<tTestBytes> convert(const std::string& name) {
-    testing::internal::CaptureStdout();
-    const auto intermediate = textToPdb(name, {});
-    printed_ = testing::internal::GetCapturedStdout();
-    if (!intermediate) return std::nullopt;
-    EXPECT_EQ(intermediate->path().rfind(".trevanto-", 0), 0u) << intermediate->path();
-    return readFile(intermediate->path());
+    const tTextResult result = textToPdb(textFiles(name), {});
+    outcome_ = result.outcome;
+    if (outcome_ != tTextOutcome::written) {
+      EXPECT_FALSE(result.intermediate);
+      return std::nullopt;
+    }
+    const std::string& path = result.intermediate->path();
+    EXPECT_EQ(path.rfind(".trevanto-", 0), 0u) << path;
+    return readFile(path);
   }
 
-  void TearDown() override {
-    workName.clear();
-    stemName.clear();
-    tScratchDirectory::TearDown();
-  }
-
-  std::string printed_;
+  tTextOutcome outcome_ = tTextOutcome::written;
 };
 
 std::uint32_t big32(const tTestBytes& bytes, std::size_t offset) {
@@ -70,9 +65,6 @@ tTestBytes expectedHeader(const std::string& name, std::uint16_t textRecords) {
 TEST_F(TextToPdb, AnEmptyTextGivesRecord0Alone) {
   writeFile("empty.txt", {});
   const auto database = convert("empty.txt");
-  EXPECT_EQ(printed_, "\n");
-  EXPECT_EQ(workName, "empty.pdb");
-  EXPECT_EQ(stemName, "empty");
   tTestBytes expected = expectedHeader("empty", 0);
   const tTestBytes rest = {0, 0, 0,    88, 0x40, 0x6F, 0x80, 0x00,  // record 0 at 88
                            0, 0,                                    // two zero bytes
@@ -138,27 +130,23 @@ TEST_F(TextToPdb, ABlockOfControlBytesIsAnEmptyRecord) {
   EXPECT_EQ(database.back(), 'z');
 }
 
-TEST_F(TextToPdb, TheDatabaseIsNamedAfterTheStemOfTheBaseName) {
+TEST_F(TextToPdb, TheDatabaseIsNamedAfterTheBookAndWrittenHere) {
   struct tCase {
     std::string text;
-    std::string database;
     std::string nameField;
   };
   const std::string longStem(40, 's');
   const tCase cases[] = {
-      {"my.book.txt", "my.pdb", "my"},
-      {"README", "README.pdb", "README"},
-      {".txt", ".pdb", ""},
-      {"NOTES.TXT", "NOTES.pdb", "NOTES"},
-      {std::string(31, 'k') + ".txt", std::string(31, 'k') + ".pdb", std::string(31, 'k')},
-      {longStem + ".txt", longStem + ".pdb", std::string(31, 's')},
-      {"texts/inner.txt", "inner.pdb", "inner"},
+      {"my.book.txt", "my"},
+      {".txt", ""},
+      {std::string(31, 'k') + ".txt", std::string(31, 'k')},
+      {longStem + ".txt", std::string(31, 's')},
+      {"texts/inner.txt", "inner"},
   };
   std::filesystem::create_directory("texts");
   for (const auto& test : cases) {
     writeFile(test.text, {'h', 'i'});
     const tTestBytes database = convert(test.text).value();
-    EXPECT_EQ(workName, test.database);
     tTestBytes nameField(32, 0);
     std::copy(test.nameField.begin(), test.nameField.end(), nameField.begin());
     EXPECT_EQ(slice(database, 0, 32), nameField) << test.text;
@@ -171,31 +159,51 @@ TEST_F(TextToPdb, ADatabaseNameThatIsTakenIsRefusedAndLeftAlone) {
   writeFile("book.txt", {'n', 'e', 'w'});
   writeFile("book.pdb", {'o', 'l', 'd'});
   EXPECT_FALSE(convert("book.txt"));
-  EXPECT_EQ(printed_, "error: book.pdb already exists\r\n");
+  EXPECT_EQ(outcome_, tTextOutcome::intermediateTaken);
   EXPECT_EQ(readFile("book.pdb"), (tTestBytes{'o', 'l', 'd'}));
 }
 
-TEST_F(TextToPdb, ATextTooLargeForTheRecordCountsIsRefusedBeforeAnythingIsWritten) {
+TEST_F(TextToPdb, TextsThatCannotBeConvertedLeaveNothing) {
   writeFile("big.txt", {});
   std::filesystem::resize_file("big.txt", kLargestText + 1);
-  EXPECT_FALSE(convert("big.txt"));
-  EXPECT_EQ(printed_, "error: big.txt is too large\r\n");
-  EXPECT_EQ(listing(), std::vector<std::string>{"big.txt"});
+  std::filesystem::create_directory("folder.txt");
+  struct tCase {
+    const char* text;
+    tTextOutcome outcome;
+  };
+  const tCase cases[] = {{"big.txt", tTextOutcome::tooLarge},
+                         {"gone.txt", tTextOutcome::cannotOpenText},
+                         {"folder.txt", tTextOutcome::cannotOpenText}};
+  for (const auto& test : cases) {
+    EXPECT_FALSE(convert(test.text));
+    EXPECT_EQ(outcome_, test.outcome) << test.text;
+  }
+  EXPECT_EQ(listing(), (std::vector<std::string>{"big.txt", "folder.txt"}));
 }
 
 namespace {
 
-// The database that writeTextDatabase makes of the file `textName` measured at `textSize`.
-tTestBytes databaseOf(const std::string& textName, std::uint64_t textSize,
-                      const tCompression& compression) {
+// What writeTextDatabase makes of the file `textName` measured at `textSize`, and the database
+// once it is written.
+tWriteOutcome writeDatabaseOf(const std::string& textName, std::uint64_t textSize,
+                              const tCompression& compression, tTestBytes* written = nullptr) {
   std::FILE* text = std::fopen(textName.c_str(), "rb");
   std::FILE* database = std::fopen("written.pdb", "wb");
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(writeTextDatabase(text, textSize, "book", database, compression));
-  testing::internal::GetCapturedStdout();
+  const tWriteOutcome outcome = writeTextDatabase(text, textSize, "book", database, compression);
   std::fclose(text);
+  std::fclose(database);
   std::ifstream in("written.pdb", std::ios::binary);
-  return tTestBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (written != nullptr) {
+    written->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return outcome;
+}
+
+tTestBytes databaseOf(const std::string& textName, std::uint64_t textSize,
+                      const tCompression& compression) {
+  tTestBytes written;
+  EXPECT_EQ(writeDatabaseOf(textName, textSize, compression, &written), tWriteOutcome::written);
+  return written;
 }
 
 // Blocks of every kind one after the other, `blocks` of them and a part of one more.
@@ -212,28 +220,28 @@ tTestBytes manyKindsOfText(std::size_t blocks) {
 
 }  // namespace
 
-TEST_F(TextToPdb, ATextShorterThanMeasuredGivesAConsistentDatabase) {
-  // 21 blocks of text where 31 were measured: the text ends inside the third batch of blocks.
-  const std::uint32_t textLength = 20 * 4096 + 904;
-  writeFile("short.txt", tTestBytes(textLength, 'q'));
-  ASSERT_TRUE(selectByteOrder());
-  const tTestBytes written = databaseOf("short.txt", 30 * 4096 + 10, {});
-  EXPECT_EQ(big16(written, 76), 22u);  // record 0 and the 21 records read
-  const std::uint32_t record0 = big32(written, 78);
-  EXPECT_EQ(big32(written, record0 + 4), textLength);
-  EXPECT_EQ(big16(written, record0 + 8), 21u);
-  const std::uint32_t lastOffset = big32(written, 78 + 8 * 21);
-  EXPECT_EQ(big32(written, 78 + 8 * 22), written.size()) << "the first record not read ends it";
-  const auto last = decodePalmDoc(slice(written, lastOffset, written.size()));
-  ASSERT_TRUE(last);
-  EXPECT_EQ(last->size(), 904u);
-  EXPECT_EQ(databaseOf("short.txt", 30 * 4096 + 10, {fastestSearch(), 4}), written);
+TEST_F(TextToPdb, ATextThatCannotBeReadToItsMeasuredEndIsAReadFailure) {
+  // Shorter than measured by a whole batch and more, by less than a block, and unreadable: a
+  // folder opens as a stream on Linux, but no read of it succeeds.
+  writeFile("short.txt", tTestBytes(20 * 4096 + 904, 'q'));
+  for (unsigned threads : {1u, 4u}) {
+    const tCompression compression{fastestSearch(), threads};
+    EXPECT_EQ(writeDatabaseOf("short.txt", 30 * 4096 + 10, compression), tWriteOutcome::cannotRead);
+    EXPECT_EQ(writeDatabaseOf("short.txt", 20 * 4096 + 905, compression),
+              tWriteOutcome::cannotRead);
+  }
+  std::filesystem::create_directory("folder");
+  if (std::FILE* folder = std::fopen("folder", "rb")) {
+    std::FILE* database = std::fopen("written.pdb", "wb");
+    EXPECT_EQ(writeTextDatabase(folder, 4096, "book", database), tWriteOutcome::cannotRead);
+    std::fclose(database);
+    std::fclose(folder);
+  }
 }
 
 TEST_F(TextToPdb, ATextLongerThanMeasuredIsReadOnlyAsFarAsMeasured) {
   // A text that grew after it was measured: its header and its records still agree.
   writeFile("grown.txt", tTestBytes(3 * 4096, 'q'));
-  ASSERT_TRUE(selectByteOrder());
   const std::uint64_t measured = 2 * 4096 + 100;
   for (unsigned threads : {1u, 4u}) {
     const tTestBytes written = databaseOf("grown.txt", measured, {fastestSearch(), threads});
@@ -255,22 +263,19 @@ tMatch failingSearch(const unsigned char*, std::size_t, std::size_t, std::size_t
 }  // namespace
 
 TEST_F(TextToPdb, AFailureOnAWorkerThreadReachesTheWriter) {
-  ASSERT_TRUE(selectByteOrder());
   writeFile("text.txt", manyKindsOfText(40));
   for (unsigned threads : {1u, 2u, 4u}) {
     std::FILE* text = std::fopen("text.txt", "rb");
     std::FILE* database = std::fopen("written.pdb", "wb");
-    testing::internal::CaptureStdout();
     EXPECT_THROW(writeTextDatabase(text, 40 * 4096, "book", database, {failingSearch, threads}),
                  std::bad_alloc)
         << threads << " threads";
-    testing::internal::GetCapturedStdout();
     std::fclose(text);
+    std::fclose(database);
   }
 }
 
 TEST_F(TextToPdb, EveryThreadCountWritesTheDatabaseOfOneThread) {
-  ASSERT_TRUE(selectByteOrder());
   std::vector<std::pair<std::string, tTestBytes>> texts;
   for (std::size_t size : {0u, 1u, 4096u, 4097u}) {
     texts.emplace_back(std::to_string(size) + " bytes", manyKindsOfText(1));
@@ -291,11 +296,10 @@ TEST_F(TextToPdb, EveryThreadCountWritesTheDatabaseOfOneThread) {
 TEST_F(TextToPdb, AWriteFailureUnderManyThreadsEndsTheWriting) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full, whose every write fails";
-  ASSERT_TRUE(selectByteOrder());
   writeFile("text.txt", manyKindsOfText(100));
   std::FILE* text = std::fopen("text.txt", "rb");
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(writeTextDatabase(text, 100 * 4096 + 1234, "book", full, {fastestSearch(), 4}));
-  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(writeTextDatabase(text, 100 * 4096 + 1234, "book", full, {fastestSearch(), 4}),
+            tWriteOutcome::cannotWrite);
   std::fclose(text);
+  std::fclose(full);
 }

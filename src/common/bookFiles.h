@@ -1,0 +1,33 @@
+#pragma once
+// The files of one book's conversion. The front end names them once, and hands them to the
+// conversions as a value: no other name of a book is made anywhere else.
+//
+//   a database   book.pdb  ->  book.hdb beside it, named after the database's own name
+//   a text       texts/notes.txt  ->  intermediate notes.pdb  ->  notes.hdb, both in the
+//                current directory, named after the stem "notes"; the intermediate is written
+//                under a temporary name and kept as notes.pdb only when the text's name holds
+//                "pdb" or "PDB"
+
+#include <optional>
+#include <string>
+
+struct tBookFiles {
+  /// The book as the user, the dialog or the listing named it; the messages show this name.
+  std::string input;
+  /// The Palm database that becomes the HDB file: the input itself, or a text's intermediate
+  /// once it is written.
+  std::string database;
+  /// A text's intermediate as it is named in the messages, and kept when `keepsIntermediate`.
+  std::string intermediate;
+  bool keepsIntermediate = false;
+  /// The HDB file.
+  std::string output;
+  /// The book's name in the HDB file; without it, the database's own name.
+  std::optional<std::string> bookName;
+};
+
+/// The files of the database `name`.
+tBookFiles databaseFiles(const std::string& name);
+
+/// The files of the text `name`.
+tBookFiles textFiles(const std::string& name);
