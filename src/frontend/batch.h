@@ -2,7 +2,9 @@
 // The directory batch: the entries of the current directory, in the order the system lists
 // them, converted one after the other as the run's plan selects them.
 
-#include "frontend/dispatch.h"
+#include "frontend/conversion.h"
 
-/// Walks the listing of the current directory, converting its entries; the exit status.
-int walkListing(tRun& run);
+/// Converts the text the plan names with "palmall", if any, then the entries of the current
+/// directory that the plan selects, until the listing ends or a failure ends the run; the exit
+/// status.
+int runBatch(tRun& run);

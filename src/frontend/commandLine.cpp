@@ -12,7 +12,8 @@ constexpr std::array<std::string_view, 7> kAcceptedKeys = {"alltxt", "allpdb", "
                                                            ".pdb",   ".PDB",   "-h"};
 
 constexpr const char kUsage[] =
-    "\r\nTREVANTO V. 0.997:\r\n converts .txt files and .pdb files to .hdb files.\r\n\r\n"
+    "\r\nTREVANTO V. " TREVANTO_VERSION
+    ":\r\n converts .txt files and .pdb files to .hdb files.\r\n\r\n"
     "Usage: \r\n"
     "   \"trevanto\"         for GUI mode. \r\n"
     "   \"trevanto <filename>\" for converting a single .txt file or .pdb file.\r\n"
@@ -31,29 +32,44 @@ bool passesSyntaxCheck(std::string_view argument) {
                                           [&](auto key) { return contains(argument, key); });
 }
 
-bool asksForUsage(std::string_view argument, bool namesAFile) {
-  return argument == "-h" || (contains(argument, "-h") && !namesAFile);
+// "-h" itself, or within an argument that is no book that exists: a name holding it that names
+// nothing was most likely typed to ask for help.
+bool asksForUsage(const std::string& argument,
+                  const std::function<bool(const std::string&)>& namesAFile) {
+  return argument == "-h" ||
+         (contains(argument, "-h") && !(namesABook(argument) && namesAFile(argument)));
 }
 
-// The first test that holds chooses: a text file, a database, else the directory batch. A named
-// file wins over the key words of the batch, except over "*" and "palmall".
-tMode modeOf(std::string_view argument, bool namesAFile) {
-  const bool namedFileWins =
-      namesAFile && !contains(argument, "*") && !contains(argument, "palmall");
-  if (namesTextFile(argument) && (!contains(argument, "alltxt") || namedFileWins)) {
-    return tMode::singleTextFile;
+void planBooks(const std::vector<std::string>& arguments, tPlan& plan) {
+  bool ownerGiven = false;
+  for (const std::string& argument : arguments) {
+    if (plan.books.empty() || namesABook(argument)) {
+      plan.books.push_back(argument);
+    } else if (!ownerGiven) {
+      plan.owner = argument;
+      ownerGiven = true;
+    }
   }
-  if (namesDatabase(argument) &&
-      ((!contains(argument, "*") && !contains(argument, "all")) || namedFileWins)) {
-    return tMode::singleDatabase;
-  }
-  return tMode::batch;
+}
+
+void planListing(const std::vector<std::string>& arguments, tPlan& plan) {
+  const std::string& keyWord = arguments.front();
+  if (arguments.size() >= 2) plan.owner = arguments[1];
+  // A text named with "palmall" is converted first, then the whole directory.
+  if (namesTextFile(keyWord) && !contains(keyWord, "alltxt")) plan.books.push_back(keyWord);
+  plan.walksListing = true;
+  plan.convertsDatabases = !contains(keyWord, "alltxt");
+  plan.convertsTexts = !contains(keyWord, "allpdb");
 }
 
 }  // namespace
 
 void printUsage() {
   std::fputs(kUsage, stdout);
+}
+
+void printVersion() {
+  std::fputs("trevanto " TREVANTO_VERSION "\r\n", stdout);
 }
 
 bool namesTextFile(std::string_view name) {
@@ -64,24 +80,32 @@ bool namesDatabase(std::string_view name) {
   return contains(name, ".pdb") || contains(name, ".PDB");
 }
 
-tPlan planRun(const std::optional<std::string>& argument, bool namesAFile) {
-  // Without an argument, the dialog's one file is converted and handed off.
-  if (!argument) return {};
-  const std::string_view a = *argument;
+bool namesABook(std::string_view name) {
+  return namesTextFile(name) || namesDatabase(name);
+}
+
+bool isPattern(std::string_view name) {
+  return contains(name, "*") || contains(name, "?");
+}
+
+tPlan planRun(const std::vector<std::string>& arguments,
+              const std::function<bool(const std::string&)>& namesAFile) {
   tPlan plan;
-  if (!passesSyntaxCheck(a)) {
-    plan.request = tPlan::tRequest::syntaxError;
-  } else if (asksForUsage(a, namesAFile)) {
-    plan.request = tPlan::tRequest::usage;
+  if (arguments.empty()) {
+    plan.interactive = true;
+    return plan;
   }
-  plan.mode = modeOf(a, namesAFile);
-  plan.convertsDatabases = !contains(a, "alltxt");
-  // "allpdb" and "alltxt" contain "all" as well: only an argument without "all" stops.
-  plan.stopsAtOtherEntries = !contains(a, "all");
-  plan.convertsTexts = !contains(a, "allpdb");
-  plan.goesOnOverDirectory = plan.mode == tMode::singleTextFile && contains(a, "palmall");
-  const bool walksListing = plan.mode == tMode::batch || plan.goesOnOverDirectory;
-  plan.passesOverInvalid = walksListing && (contains(a, "*") || contains(a, "all"));
-  plan.handsOffSuccess = (namesTextFile(a) || namesDatabase(a)) && !contains(a, "palmall");
+  const std::string& first = arguments.front();
+  if (first == "--version") {
+    plan.request = tPlan::tRequest::version;
+  } else if (!passesSyntaxCheck(first)) {
+    plan.request = tPlan::tRequest::syntaxError;
+  } else if (asksForUsage(first, namesAFile)) {
+    plan.request = tPlan::tRequest::usage;
+  } else if (namesABook(first) && !contains(first, "palmall")) {
+    planBooks(arguments, plan);
+  } else {
+    planListing(arguments, plan);
+  }
   return plan;
 }

@@ -1,44 +1,47 @@
 #pragma once
 // Reading the command line: the syntax check, the usage text and the plan of the run. Every key
-// is a case-sensitive substring test; only "all" is compared with the whole argument. The first
-// argument is read here and only here: the rest of the run follows the plan.
+// is a case-sensitive substring test; only "all" is compared with the whole argument. The
+// arguments are read here and only here: the rest of the run follows the plan.
 
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
-
-#include "frontend/exitStatus.h"
+#include <vector>
 
 void printUsage();
 
-enum class tMode { interactive, singleTextFile, singleDatabase, batch };
+/// The program's name and version, on one line.
+void printVersion();
 
-/// What the first argument decides, decided once before anything is converted.
+/// What the command line asks for, decided once before anything is converted.
 struct tPlan {
-  enum class tRequest { convert, usage, syntaxError };
+  enum class tRequest { convert, usage, syntaxError, version };
   tRequest request = tRequest::convert;
-  tMode mode = tMode::interactive;
-  /// Which entries of a listing are converted: databases, and, where the listing is not
-  /// stopped first, text files.
+  /// No argument: the file chosen in the dialog.
+  bool interactive = false;
+  /// The books named, patterns among them, in the order given; each is converted as itself.
+  std::vector<std::string> books;
+  /// The owner field of every HDB file of the run.
+  std::string owner = "<";
+  /// The current directory's listing is converted after the books: the key words, and a text
+  /// named with "palmall".
+  bool walksListing = false;
+  /// Which entries of the listing are converted: databases, text files.
   bool convertsDatabases = false;
   bool convertsTexts = false;
-  /// An entry that is not converted as a database ends the run (the argument holds no "all").
-  bool stopsAtOtherEntries = false;
-  /// An invalid or refused input is passed over, and the listing goes on; otherwise it ends
-  /// the run.
-  bool passesOverInvalid = false;
-  /// A successful conversion is handed to the desktop and ends the run; otherwise the listing
-  /// goes on.
-  bool handsOffSuccess = true;
-  /// A single text file is followed by the whole directory ("palmall").
-  bool goesOnOverDirectory = false;
 };
 
-/// The plan for the first argument, or for none. `namesAFile` says whether the argument names
-/// an existing file: such a file is converted as itself even when its name holds a key word
-/// such as "all" or "-h"; "*" and "palmall" keep their meaning, and "-h" alone always asks for
-/// the usage text.
-tPlan planRun(const std::optional<std::string>& argument, bool namesAFile);
+/// The plan for the arguments after the program's name. A first argument that holds a book's
+/// extension and none of "*", "?" and "palmall" names a book, as does every further argument
+/// with such an extension; the first further argument without one is the owner. Otherwise the
+/// first argument is a key word, and the second the owner. "-h" asks for the usage text, alone
+/// or within a first argument that `namesAFile` finds no book for.
+tPlan planRun(const std::vector<std::string>& arguments,
+              const std::function<bool(const std::string&)>& namesAFile);
 
 bool namesTextFile(std::string_view name);
 bool namesDatabase(std::string_view name);
+/// A database or a text file, by its name.
+bool namesABook(std::string_view name);
+/// A name with a wildcard, which stands for the books it matches.
+bool isPattern(std::string_view name);

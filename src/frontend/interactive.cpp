@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "common/names.h"
-#include "frontend/textRoute.h"
 
 namespace {
 
@@ -29,12 +28,11 @@ bool endsInDatabaseExtension(std::string_view path) {
 
 }  // namespace
 
-tNext runInteractive(tRun& run) {
+int runInteractive(tRun& run) {
   auto chosen = platform::chooseFileToOpen();
-  if (!chosen) return tNext::endOfRun(kStatusFailed);
+  if (!chosen) return kStatusFailed;
   chosen = withDefaultExtension(*chosen);
-  if (namesDatabase(*chosen) || endsInDatabaseExtension(*chosen)) {
-    return convertDatabase(run, *chosen);
-  }
-  return convertTextFile(run, *chosen, tTextOrigin::found);
+  const tRoute route =
+      namesDatabase(*chosen) || endsInDatabaseExtension(*chosen) ? tRoute::database : tRoute::text;
+  return endSingleRun(run, convertBook(run, *chosen, route, tTextOrigin::found));
 }

@@ -68,8 +68,7 @@ tBookOutcome reportConversion(tConversionResult result, const tBookFiles& files)
       sayWithName("%s created.\r\n", files.output);
       return kConverted;
     case tConversionResult::inputMissing:
-      say("error: file not found\r\n");
-      return kFailed;
+      return reportMissingBook();
     case tConversionResult::invalidDatabase:
       sayWithName("error: invalid .pdb file %s\r\n", files.input);
       return kRefused;
@@ -104,10 +103,7 @@ tBookOutcome reportText(tTextOutcome outcome, const tBookFiles& files, tTextOrig
       say("\nfailed to select proper byte swapping algorithm");
       return kFailed;
     case tTextOutcome::cannotOpenText:
-      if (origin == tTextOrigin::named) {
-        say("error: file not found\r\n");
-        return kFailed;
-      }
+      if (origin == tTextOrigin::named) return reportMissingBook();
       say("problem opening files");
       return kNotWritten;
     case tTextOutcome::tooLarge:
@@ -129,9 +125,18 @@ tBookOutcome reportText(tTextOutcome outcome, const tBookFiles& files, tTextOrig
   return kNotWritten;
 }
 
-int reportUnreadableDirectory() {
-  say("error: cannot read the current directory\r\n");
-  return kStatusFailed;
+tBookOutcome reportMissingBook() {
+  say("error: file not found\r\n");
+  return kFailed;
+}
+
+tBookOutcome reportUnreadableFolder(const std::string& folder) {
+  if (folder.empty()) {
+    say("error: cannot read the current directory\r\n");
+  } else {
+    sayWithName("error: cannot read the folder %s\r\n", folder);
+  }
+  return kFailed;
 }
 
 int reportOutOfMemory() {

@@ -34,8 +34,11 @@ tBookOutcome reportConversion(tConversionResult result, const tBookFiles& files)
 /// The same for the first stage of a text; `written` prints the line that ends the header.
 tBookOutcome reportText(tTextOutcome outcome, const tBookFiles& files, tTextOrigin origin);
 
-/// Reports a listing of the current directory that cannot be read; the exit status.
-int reportUnreadableDirectory();
+/// Reports a book named that is not there, or a pattern that matches none.
+tBookOutcome reportMissingBook();
+
+/// Reports a folder whose listing cannot be read, `folder` empty for the current directory.
+tBookOutcome reportUnreadableFolder(const std::string& folder);
 
 /// Reports that the system gave no more memory; the exit status.
 int reportOutOfMemory();

@@ -9,9 +9,9 @@
 
 #include "frontend/batch.h"
 #include "frontend/commandLine.h"
-#include "frontend/dispatch.h"
+#include "frontend/conversion.h"
 #include "frontend/interactive.h"
-#include "frontend/textRoute.h"
+#include "frontend/namedBooks.h"
 #include "platform/platform.h"
 
 namespace {
@@ -36,37 +36,24 @@ unsigned threadsNamed(const char* count) {
   return std::min(platform::usableProcessors(), kMostThreads);
 }
 
-int statusOf(tRun& run, tNext next) {
-  return next.endsRun ? next.status : walkListing(run);
+// The plan, every book named as the file system takes it.
+tPlan planFor(std::vector<std::string> arguments) {
+  if (!arguments.empty()) arguments[0] = platform::nameAsTheSystemTakesIt(arguments[0]);
+  tPlan plan = planRun(arguments, platform::isRegularFile);
+  for (std::string& book : plan.books) book = platform::nameAsTheSystemTakesIt(book);
+  return plan;
 }
 
-int convert(tRun& run, const std::optional<std::string>& argument) {
-  switch (run.plan.mode) {
-    case tMode::interactive:
-      return statusOf(run, runInteractive(run));
-    case tMode::singleTextFile:
-      return statusOf(run, convertTextFile(run, *argument, tTextOrigin::named));
-    case tMode::singleDatabase:
-      return statusOf(run, convertDatabase(run, *argument));
-    case tMode::batch:
-      return walkListing(run);
-  }
-  return kStatusFailed;
-}
-
-// Judged without opening the file: a file that is locked or unreadable is named all the same.
-bool namesAnExistingFile(const std::optional<std::string>& argument) {
-  return argument && platform::isRegularFile(*argument);
+int convert(tPlan plan) {
+  tRun run{std::move(plan), compressionFromEnvironment(), {}};
+  if (run.plan.interactive) return runInteractive(run);
+  if (run.plan.walksListing) return runBatch(run);
+  return convertNamedBooks(run);
 }
 
 int runArguments(const std::vector<std::string>& arguments) {
-  std::optional<std::string> argument;
-  if (!arguments.empty()) argument = platform::nameAsTheSystemTakesIt(arguments[0]);
-  tRun run{planRun(argument, namesAnExistingFile(argument)),
-           arguments.size() >= 2 ? arguments[1] : "<",
-           compressionFromEnvironment(),
-           {}};
-  switch (run.plan.request) {
+  tPlan plan = planFor(arguments);
+  switch (plan.request) {
     case tPlan::tRequest::syntaxError:
       std::printf("\r\n Your command syntax is incorrect.\r\n");
       printUsage();
@@ -74,10 +61,13 @@ int runArguments(const std::vector<std::string>& arguments) {
     case tPlan::tRequest::usage:
       printUsage();
       return kStatusFailed;
+    case tPlan::tRequest::version:
+      printVersion();
+      return kStatusDone;
     case tPlan::tRequest::convert:
       break;
   }
-  return convert(run, argument);
+  return convert(std::move(plan));
 }
 
 }  // namespace

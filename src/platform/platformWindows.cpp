@@ -133,6 +133,8 @@ bool consoleWindowIsVisible() {
 
 void prepareProcess() {
   consoleWasOwnAtStart = consoleIsOwn();
+  // A window of the program's own bears its name rather than the path it was started by.
+  if (consoleWasOwnAtStart) SetConsoleTitleW(L"trevanto");
   _setmode(_fileno(stdout), _O_BINARY);
   // The C runtime hands a console unbuffered output a byte at a time, and a console that takes
   // the bytes of one character in separate writes does not join them again: messages go out

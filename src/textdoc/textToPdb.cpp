@@ -9,7 +9,7 @@ tTextResult textToPdb(const tBookFiles& files, const tCompression& compression) 
   const auto textSize = text ? platform::regularFileSize(text.get()) : std::nullopt;
   if (!textSize) return {tTextOutcome::cannotOpenText, std::nullopt};
   if (*textSize > kLargestText) return {tTextOutcome::tooLarge, std::nullopt};
-  if (platform::nameIsTaken(files.intermediate)) {
+  if (files.keepsIntermediate && platform::nameIsTaken(files.intermediate)) {
     return {tTextOutcome::intermediateTaken, std::nullopt};
   }
   // Under a temporary name, so that no run, however it ends, leaves a partial database where

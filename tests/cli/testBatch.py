@@ -54,27 +54,6 @@ class Batch(CliTestCase):
         for hdb in ["a.hdb", "b.hdb"]:
             self.assertEqual(self.read(hdb)[32:64], b"Reader" + bytes(26))
 
-    def test_a_name_that_is_no_file_converts_the_first_book_of_the_listing(self):
-        first = next(name for name in self.listing() if name in ("a.pdb", "b.txt"))
-        hdb = first[:-3] + "hdb"
-        result = self.run_trevanto("small.pdb")
-        self.assertEqual(result.stdout, self.expected_output({first}))
-        self.assertEqual(result.status, 0)
-        self.assertEqual(sorted(set(self.files()) - {"a.pdb", "b.txt", "c.doc"}), [hdb])
-        self.assert_handed_off(hdb)
-
-    def test_star_pdb_stops_at_the_first_entry_that_is_no_database(self):
-        listing = self.listing()
-        result = self.run_trevanto("*.pdb")
-        self.assertEqual(result.status, 0)
-        if listing[0] == "a.pdb":
-            self.assertEqual(result.stdout, created("a.hdb"))
-            self.assert_handed_off("a.hdb")
-        else:
-            self.assertEqual(result.stdout, b"")
-            self.assert_not_handed_off()
-        self.assertNotIn("b.hdb", self.files())
-
     def test_palmall_text_converts_itself_then_the_whole_directory(self):
         self.write("palmall.txt", TEXT)
         result = self.run_trevanto("palmall.txt")
@@ -120,15 +99,21 @@ class BatchEntries(CliTestCase):
         self.assertEqual(result.status, 2)
         self.assertEqual(self.files(), ["notes.txt"])
 
-    def test_a_refused_text_is_passed_over_and_its_database_converted(self):
+    def test_a_text_and_a_database_of_one_stem_make_one_hdb_file(self):
         self.write("b.txt", TEXT)
         self.write("b.pdb", sample_book(name=b"Database B"))
+        first = next(name for name in self.listing() if name in ("b.txt", "b.pdb"))
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 0)
-        self.assertIn(b"error: b.pdb already exists\r\n", result.stdout)
-        self.assertIn(created("b.hdb"), result.stdout)
+        refused = b"error: b.hdb was already made by this run\r\n"
+        if first == "b.txt":
+            self.assertEqual(result.stdout, b"\n" + created("b.hdb") + refused)
+            self.assertEqual(self.read("b.hdb")[:32], b"b".ljust(32, b"\0"))
+        else:
+            self.assertEqual(result.stdout, created("b.hdb") + b"\n" + refused)
+            self.assertEqual(self.read("b.hdb")[:32], b"Database B".ljust(32, b"\0"))
         self.assertEqual(self.read("b.pdb"), sample_book(name=b"Database B"))
-        self.assertEqual(self.read("b.hdb")[:32], b"Database B".ljust(32, b"\0"))
+        self.assertEqual(self.files(), ["b.hdb", "b.pdb", "b.txt"])
 
     def test_a_text_named_pdb_keeps_its_intermediate(self):
         self.write("pdbnotes.txt", TEXT)
@@ -145,6 +130,73 @@ class BatchEntries(CliTestCase):
     def test_an_empty_directory(self):
         result = self.run_trevanto("all")
         self.assertEqual((result.stdout, result.status), (b"", 0))
+
+
+class NamedBooks(CliTestCase):
+    """A first argument with a book's extension is that book, whatever key words it holds."""
+
+    def test_a_name_that_names_nothing_converts_nothing_else(self):
+        self.write("a.pdb", sample_book(name=b"Book A"))
+        self.write("b.txt", TEXT)
+        os.mkdir(self.path("Randall"))
+        for argument in ["small.pdb", "install.pdb", "all.pdb", "allpdb.pdb", "alltxt.txt",
+                         "ball.txt", os.path.join("Randall", "Books", "bok.pdb")]:
+            with self.subTest(argument):
+                result = self.run_trevanto(argument)
+                self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+                self.assertEqual(self.files(), ["Randall", "a.pdb", "b.txt"])
+        self.assert_not_handed_off()
+
+
+BOOKS = ["one.pdb", "two.pdb"]
+
+
+class Patterns(CliTestCase):
+    """A pattern the shell left as it was stands for the books it matches, as the shell would
+    have matched them: in the folder it names, regular files only, in the shell's order."""
+
+    def setUp(self):
+        super().setUp()
+        os.mkdir(self.path("books"))
+        self.write("books/one.pdb", sample_book(name=b"One"))
+        self.write("books/two.pdb", sample_book(name=b"Two"))
+        self.write("books/notes.txt", TEXT)
+        os.mkdir(self.path("books/folder.pdb"))
+
+    def test_one_match_is_a_single_book(self):
+        result = self.run_trevanto(os.path.join("books", "*.txt"), "Reader")
+        self.assertEqual((result.stdout, result.status), (b"\n" + created("notes.hdb"), 0))
+        self.assertEqual(self.read("notes.hdb")[32:64], b"Reader".ljust(32, b"\0"))
+        self.assert_handed_off("notes.hdb")
+
+    def test_several_matches_are_several_books(self):
+        pattern = os.path.join("books", "*.pdb")
+        result = self.run_trevanto(pattern, "Reader")
+        # In the order the shell gives: sorted on POSIX, as the folder lists them on Windows.
+        order = ([name for name in self.listing(self.path("books")) if name in BOOKS]
+                 if cliSupport.ON_WINDOWS else BOOKS)
+        hdbs = [os.path.join("books", name[:-3] + "hdb") for name in order]
+        self.assertEqual((result.stdout, result.status),
+                         (b"".join(created(hdb) for hdb in hdbs), 0))
+        self.assertEqual(self.files(self.path("books")),
+                         ["folder.pdb", "notes.txt", "one.hdb", "one.pdb", "two.hdb", "two.pdb"])
+        self.assertEqual(self.read(hdbs[1])[32:64], b"Reader".ljust(32, b"\0"))
+        self.assertEqual(self.read(os.path.join("books", "two.hdb"))[:32], b"Two".ljust(32, b"\0"))
+        self.assert_not_handed_off()
+
+    def test_no_match_is_no_book(self):
+        for pattern in ["*.pdb", "?.txt", os.path.join("books", "x*.pdb"),
+                        os.path.join("gone", "*.pdb")]:
+            with self.subTest(pattern):
+                result = self.run_trevanto(pattern)
+                self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+        self.assertEqual(self.files(), ["books"])
+        self.assert_not_handed_off()
+
+    def test_a_question_mark_stands_for_one_character(self):
+        result = self.run_trevanto(os.path.join("books", "on?.pdb"))
+        self.assertEqual((result.stdout, result.status),
+                         (created(os.path.join("books", "one.hdb")), 0))
 
 
 class NamedFileWins(CliTestCase):
@@ -172,6 +224,12 @@ class NamedFileWins(CliTestCase):
         self.assertEqual(result.stdout, b"\n" + created("alltxt.hdb"))
         self.assertEqual(self.files(), ["alltxt.hdb", "alltxt.txt", "b.txt"])
         self.assert_handed_off("alltxt.hdb")
+
+    def test_a_key_word_stays_a_key_word_beside_a_file_of_its_name(self):
+        self.write("all", b"a file named all")
+        self.write("a.pdb", sample_book())
+        result = self.run_trevanto("all")
+        self.assertEqual((result.stdout, result.status), (created("a.hdb"), 0))
 
 
 # A C library stand-in whose readdir fails with EIO after the first entries, as a failing disk

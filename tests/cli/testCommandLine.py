@@ -1,10 +1,13 @@
 """The syntax check, the usage text and the owner argument, as a user meets them."""
 
 import os
+import random
 import unittest
 
 import cliSupport
-from cliSupport import SYNTAX_ERROR, USAGE, CliTestCase, sample_book
+from cliSupport import SYNTAX_ERROR, USAGE, CliTestCase, created, sample_book
+
+TEXT = b"A text of its own.\r\n"
 
 
 class UsageAndSyntax(CliTestCase):
@@ -33,6 +36,63 @@ class UsageAndSyntax(CliTestCase):
                 self.assertTrue(result.stdout.startswith(SYNTAX_ERROR + USAGE), result.stdout)
                 self.assert_usage(result.stdout[len(SYNTAX_ERROR):])
         self.assertEqual(self.files(), [])
+
+
+class Version(CliTestCase):
+    def test_the_version_is_one_line(self):
+        for arguments in (["--version"], ["--version", "book.pdb"]):
+            with self.subTest(arguments=arguments):
+                result = self.run_trevanto(*arguments)
+                self.assertEqual((result.stdout, result.status), (b"trevanto 0.997\r\n", 0))
+        self.assertEqual(self.files(), [])
+
+
+class SeveralBooks(CliTestCase):
+    """Books named after the first are converted too, in the order given and each by its own
+    route, whatever becomes of the others; the owner is the first argument after the first
+    that is no book. Nothing is handed off, and the status is the worst of the run."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("a.pdb", sample_book(name=b"Book A"))
+        self.write("b.txt", TEXT)
+        os.mkdir(self.path("sub"))
+        self.write("sub/C.PDB", sample_book(name=b"Book C"))
+
+    def test_every_book_is_converted_with_the_owner_given(self):
+        c = os.path.join("sub", "C.PDB")
+        for arguments, owner in [(["a.pdb", "b.txt", c], b"<"),
+                                 (["a.pdb", "b.txt", "Reader", c, "ignored"], b"Reader")]:
+            with self.subTest(arguments=arguments):
+                result = self.run_trevanto(*arguments)
+                self.assertEqual((result.stdout, result.status),
+                                 (created("a.hdb") + b"\n" + created("b.hdb") +
+                                  created(os.path.join("sub", "C.hDB")), 0))
+                for hdb in ["a.hdb", "b.hdb", "sub/C.hDB"]:
+                    self.assertEqual(self.read(hdb)[32:64], owner.ljust(32, b"\0"), hdb)
+        self.assertEqual(self.read("sub/C.hDB")[:32], b"Book C".ljust(32, b"\0"))
+        self.assertEqual(self.files(), ["a.hdb", "a.pdb", "b.hdb", "b.txt", "sub"])
+        self.assert_not_handed_off()
+
+    def test_a_book_that_fails_is_reported_and_the_others_converted(self):
+        self.write("bad.pdb", b"no book")
+        self.write("big.txt", random.Random(5).randbytes(60000))
+        cases = [
+            (["a.pdb", "bad.pdb", "gone.txt", "b.txt", "gone.pdb"],
+             created("a.hdb") + b"error: invalid .pdb file bad.pdb\r\nerror: file not found\r\n"
+             + b"\n" + created("b.hdb") + b"error: file not found\r\n", 1),
+            (["big.txt", "a.pdb"],
+             b"\nerror: could not write big.pdb\r\n" + created("a.hdb"), 2),
+            (["a.pdb", "a.pdb"],
+             created("a.hdb") + b"error: a.hdb was already made by this run\r\n", 1),
+        ]
+        for arguments, stdout, status in cases:
+            with self.subTest(arguments=arguments):
+                result = self.run_trevanto(*arguments, file_size_limit=30000)
+                self.assertEqual((result.stdout, result.status), (stdout, status))
+        self.assertEqual(self.files(),
+                         ["a.hdb", "a.pdb", "b.hdb", "b.txt", "bad.pdb", "big.txt", "sub"])
+        self.assert_not_handed_off()
 
 
 class NamedFiles(CliTestCase):

@@ -133,17 +133,19 @@ class OutputNeverTheInput(CliTestCase):
 
 
 class LongPaths(CliTestCase):
-    # The longest path the system opens: Windows counts the full path, the folder of the run
-    # included; Linux counts the path as given.
-    LONGEST = 259 if cliSupport.ON_WINDOWS else 4095
+    # The longest path the system opens, counted on Linux as given. Windows takes paths far
+    # longer than its 260 characters of old, through the "\\?\" form; wine, as long as Linux.
+    LONGEST = 400 if cliSupport.ON_WINDOWS else 4095
 
     def test_a_book_whose_hdb_path_fits_converts(self):
         start = len(cliSupport.windows_path(self.work)) + 1 if cliSupport.ON_WINDOWS else 0
         name = "book.pdb"
-        folder = ""
         # Paths relative to the working folder, which may be longer than its own path allows.
         work = os.open(self.work, os.O_RDONLY)
         self.addCleanup(os.close, work)
+        # In a folder whose name holds a key word: a named book is that book.
+        folder = "all books/"
+        os.mkdir(folder, dir_fd=work)
         while (room := self.LONGEST - start - len(folder) - len(name)) > 0:
             folder += "f" * max(1, min(100, room - 1)) + "/"
             os.mkdir(folder, dir_fd=work)
@@ -151,12 +153,14 @@ class LongPaths(CliTestCase):
         with open(folder + name, "wb", opener=lambda path, flags: os.open(
                 path, flags, 0o644, dir_fd=work)) as out:
             out.write(sample_book())
+        self.write("other.pdb", sample_book())
         book = (folder + name).replace("/", os.sep)
         result = self.run_trevanto(book)
         self.assertEqual((result.stdout, result.status), (created(book[:-3] + "hdb"), 0))
         inner = os.open(folder, os.O_RDONLY, dir_fd=work)
         self.addCleanup(os.close, inner)
         self.assertEqual(sorted(os.listdir(inner)), ["book.hdb", "book.pdb"])
+        self.assertEqual(self.files(), ["all books", "other.pdb"])
 
 
 class OneRunOneHdb(CliTestCase):

@@ -80,6 +80,44 @@ class NamesInAnyLanguage(CliTestCase):
         self.assert_not_handed_off()
 
 
+class RefusalsInAnyLanguage(CliTestCase):
+    """Names in any language meet the lookups and refusals that ASCII names meet."""
+
+    def outcome(self, files, arguments):
+        for entry in os.listdir(self.work):
+            os.remove(self.path(entry))
+        for name, content in files.items():
+            if isinstance(content, int):
+                with open(self.path(name), "wb") as out:
+                    out.truncate(content)
+            else:
+                self.write(name, content)
+        result = self.run_trevanto(*arguments)
+        return result.stdout.decode(), result.status
+
+    def test_each_refusal_and_lookup_in_cyrillic_and_chinese(self):
+        for stem in ["книга", "书", "plain"]:
+            cases = [
+                ({f"{stem}pdb.txt": TEXT, f"{stem}pdb.pdb": russian_book()}, [f"{stem}pdb.txt"],
+                 f"error: {stem}pdb.pdb already exists\r\n", 1),
+                ({f"{stem}.pdb.hdb": russian_book()}, [f"{stem}.pdb.hdb"],
+                 f"error: {stem}.pdb.hdb would be its own output\r\n", 1),
+                ({f"{stem}.txt": TEXT, f"{stem}.old.txt": TEXT}, ["alltxt"],
+                 f"\n{stem}.hdb created.\r\n\nerror: {stem}.hdb was already made by this run\r\n",
+                 0),
+                ({f"{stem}.txt": 65534 * 4096 + 1}, [f"{stem}.txt"],
+                 f"error: {stem}.txt is too large\r\n", 1),
+                ({f"{stem}.txt": TEXT, f"{stem}.pdb": russian_book()}, [f"{stem}.txt"],
+                 f"\n{stem}.hdb created.\r\n", 0),
+            ]
+            for files, arguments, stdout, status in cases:
+                with self.subTest(arguments=arguments, files=list(files)):
+                    self.assertEqual(self.outcome(files, arguments), (stdout, status))
+                    for name, content in files.items():
+                        if not isinstance(content, int):
+                            self.assertEqual(self.read(name), content)
+
+
 @unittest.skipUnless(cliSupport.ON_WINDOWS, "the Windows program's manifest and console")
 class WindowsSpeaksUtf8(CliTestCase):
     def test_the_manifest_sets_the_utf8_code_page(self):

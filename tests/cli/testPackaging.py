@@ -79,8 +79,9 @@ class Install(PackagingTestCase):
                        "error: cannot read the current directory", "would be its own output",
                        "would have its output outside its folder",
                        "was already made by this run", "error: out of memory",
+                       "error: could not read", "is write-protected", "cannot read the folder",
                        "Your command syntax is incorrect.", "allpdb", "alltxt", "palmall",
-                       "-h", ".SH EXIT STATUS", ".SH FILES", ".SH OWNER"]:
+                       "-h", "--version", ".SH EXIT STATUS", ".SH FILES", ".SH OWNER"]:
             with self.subTest(needed):
                 self.assertIn(needed, text)
 

@@ -6,7 +6,7 @@ import stat
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, hdb_book_name, sample_book
+from cliSupport import CliTestCase, created, hdb_book_name, sample_book
 
 TEXT = b"It was the best of times,\r\nit was the worst of times.\r\n"
 
@@ -151,31 +151,54 @@ class WhereWindowsDiffers(CliTestCase):
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), expected_files)
 
-    def test_a_database_differing_only_in_case_takes_the_intermediates_name_on_windows(self):
-        self.write("book.txt", TEXT)
-        self.write("BOOK.PDB", sample_book())
-        result = self.run_trevanto("book.txt")
+    def test_a_kept_intermediate_meets_a_database_differing_only_in_case_on_windows(self):
+        self.write("bookpdb.txt", TEXT)
+        self.write("BOOKPDB.PDB", sample_book())
+        result = self.run_trevanto("bookpdb.txt")
         if cliSupport.ON_WINDOWS:
-            self.assertEqual(result.stdout, b"error: book.pdb already exists\r\n")
+            self.assertEqual(result.stdout, b"error: bookpdb.pdb already exists\r\n")
             self.assertEqual(result.status, 1)
-            self.assertEqual(self.files(), ["BOOK.PDB", "book.txt"])
+            self.assertEqual(self.files(), ["BOOKPDB.PDB", "bookpdb.txt"])
         else:
-            self.assertEqual(result.stdout, b"\nbook.hdb created.\r\n")
+            self.assertEqual(result.stdout, b"\nbookpdb.hdb created.\r\n")
             self.assertEqual(result.status, 0)
-            self.assertEqual(self.files(), ["BOOK.PDB", "book.hdb", "book.txt"])
-        self.assertEqual(self.read("BOOK.PDB"), sample_book())
+            self.assertEqual(self.files(),
+                             ["BOOKPDB.PDB", "bookpdb.hdb", "bookpdb.pdb", "bookpdb.txt"])
+        self.assertEqual(self.read("BOOKPDB.PDB"), sample_book())
+
+
+class BesideADatabaseOfItsStem(CliTestCase):
+    """A text converts beside a database of its stem, as other PalmDoc tools leave one, which
+    it never touches; only an intermediate to be kept needs that name."""
+
+    def test_a_text_converts_and_leaves_the_database_alone(self):
+        for name in ["book.txt", "BOOK.TXT"]:
+            with self.subTest(name):
+                self.write(name, TEXT)
+                stem = name[:-4]
+                self.write(stem + ".pdb", sample_book())
+                result = self.run_trevanto(name)
+                self.assertEqual((result.stdout, result.status),
+                                 (b"\n" + created(stem + ".hdb"), 0))
+                self.assertEqual(self.read(stem + ".pdb"), sample_book())
+                self.assertEqual(hdb_book_name(self.read(stem + ".hdb")), stem.encode().ljust(32, b"\0"))
+                self.assertEqual(self.files(), sorted([name, stem + ".pdb", stem + ".hdb"]))
+                self.assert_handed_off(stem + ".hdb")
+                for entry in os.listdir(self.work):
+                    os.remove(self.path(entry))
+                os.remove(self.handoff_record)
+
+    def test_an_intermediate_to_be_kept_is_refused_where_its_name_is_taken(self):
+        self.write("bookpdb.txt", TEXT)
+        self.write("bookpdb.pdb", sample_book())
+        result = self.run_trevanto("bookpdb.txt")
+        self.assertEqual((result.stdout, result.status), (b"error: bookpdb.pdb already exists\r\n", 1))
+        self.assertEqual(self.files(), ["bookpdb.pdb", "bookpdb.txt"])
+        self.assertEqual(self.read("bookpdb.pdb"), sample_book())
+        self.assert_not_handed_off()
 
 
 class TextRouteRefusals(CliTestCase):
-    def test_a_database_of_the_intermediate_name_is_left_alone(self):
-        self.write("book.txt", TEXT)
-        self.write("book.pdb", sample_book())
-        result = self.run_trevanto("book.txt")
-        self.assertEqual(result.stdout, b"error: book.pdb already exists\r\n")
-        self.assertEqual(result.status, 1)
-        self.assertEqual(self.files(), ["book.pdb", "book.txt"])
-        self.assertEqual(self.read("book.pdb"), sample_book())
-        self.assert_not_handed_off()
 
     def test_a_text_too_large_for_a_database(self):
         with open(self.path("huge.txt"), "wb") as huge:

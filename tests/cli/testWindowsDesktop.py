@@ -9,7 +9,8 @@ import subprocess
 import sys
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, sample_book, windows_path
+from cliSupport import (CliTestCase, build_pdb, created, doc_header, hdb_book_name, sample_book,
+                        windows_path)
 
 ASKS_FOR_A_KEY = "Press any key to close this window."
 
@@ -48,6 +49,14 @@ class WindowsDesktop(CliTestCase):
                 self.assertIn(ASKS_FOR_A_KEY, lines)
                 self.assertLess(lines.index(message), lines.index(ASKS_FOR_A_KEY))
                 self.assertEqual(lines[-2], f"ended {status}", shown)
+
+    def test_a_console_without_a_window_is_nobodys_and_the_run_ends_by_itself(self):
+        # As a program that starts console tools quietly starts it: nobody could press a key.
+        self.write("book.pdb", sample_book())
+        program = windows_path(cliSupport.BINARY)
+        shown, _ = self.helper("nowindow", f'"{program}" book.pdb')
+        self.assertEqual(shown, "ended 0\n")
+        self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
 
     def test_ctrl_c_takes_the_files_being_written_with_the_run(self):
         display = cliSupport.wine_display()
@@ -101,6 +110,28 @@ class WindowsDesktop(CliTestCase):
         result = self.run_trevanto("book.pdb", program=program)
         self.assertEqual((result.stdout, result.status), (b"book.hdb created.\r\n", 0))
         self.assert_handed_off("book.hdb")
+
+    def test_a_drop_of_several_books_converts_them_all(self):
+        # Explorer passes every book dropped, or sent to the program, by its full path.
+        os.mkdir(self.path("texts"))
+        self.write("book.pdb", sample_book())
+        self.write("texts/notes.txt", b"Some notes.\r\n")
+        books = [windows_path(self.path("book.pdb")), windows_path(self.path("texts/notes.txt"))]
+        result = self.run_trevanto(*books)
+        self.assertEqual((result.stdout, result.status),
+                         (created(books[0][:-3] + "hdb") + b"\n" + created("notes.hdb"), 0))
+        self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.hdb", "texts"])
+        self.assert_not_handed_off()
+
+    def test_a_drive_relative_name_is_a_name_in_that_drives_folder(self):
+        self.write("notes.txt", b"Some notes.\r\n")
+        self.write("book.pdb", sample_book())
+        result = self.run_trevanto("Z:notes.txt")
+        self.assertEqual((result.stdout, result.status), (b"\n" + created("notes.hdb"), 0))
+        self.assertEqual(hdb_book_name(self.read("notes.hdb")), b"notes".ljust(32, b"\0"))
+        result = self.run_trevanto("Z:book.pdb")
+        self.assertEqual((result.stdout, result.status), (created("Z:book.hdb"), 0))
+        self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.hdb", "notes.txt"])
 
     def test_dots_and_spaces_at_the_end_of_a_name_are_dropped_as_windows_drops_them(self):
         self.write("book.pdb", sample_book())

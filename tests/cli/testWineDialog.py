@@ -4,6 +4,7 @@ Xvfb, a name typed into it with xdotool, the result handed to the program regist
 Skipped (exit status 77) for the POSIX program, or without that display or xdotool."""
 
 import os
+import subprocess
 import sys
 
 import cliSupport
@@ -17,6 +18,13 @@ RUN_DISPLAY = cliSupport.wine_display()
 class WineDialog(DialogTestCase):
     display_name = RUN_DISPLAY
     window_search = ("--name", "^Open$")
+
+    def typed_text(self, display, window):
+        # Read from the dialog's name box by the Windows helper, as one window reads another.
+        shown = subprocess.run(cliSupport.PREFIX + [cliSupport.WINDOWS_HELPER, "dialogtext"],
+                               env={**self.environment(), "DISPLAY": display.name},
+                               stdout=subprocess.PIPE, timeout=60)
+        return shown.stdout.decode(errors="replace").rstrip("\r\n")
 
     # The dialog opens in a folder of its own choosing, so names are typed with their folder.
 
@@ -45,6 +53,15 @@ class WineDialog(DialogTestCase):
         self.assertEqual(status, 0)
         self.assert_handed_off("книга.hdb")
 
+    def test_a_name_typed_without_extension_in_a_folder_named_in_any_language(self):
+        os.mkdir(self.path("Книги"))
+        self.write("Книги/book.pdb", sample_book())
+        stdout, status = self.run_with_dialog(typing(windows_path(self.path("Книги/book"))))
+        self.assertEqual(stdout, windows_path(self.path("Книги/book.hdb")).encode() +
+                         b" created.\r\n")
+        self.assertEqual(status, 0)
+        self.assert_handed_off("Книги/book.hdb")
+
     def test_a_database_named_with_odd_case_is_a_database(self):
         # As a text, "Book.Pdb" would have the chosen file itself for its intermediate.
         self.write("Book.Pdb", sample_book())
@@ -58,7 +75,7 @@ class WineDialog(DialogTestCase):
     def test_cancelling_the_dialog(self):
         self.write("book.pdb", sample_book())
         stdout, status = self.run_with_dialog(
-            lambda display, window: display.press_until_closed(window, "Escape"))
+            lambda test, display, window: display.press_until_closed(window, "Escape"))
         self.assertEqual((stdout, status), (b"", 1))
         self.assertEqual(self.files(), ["book.pdb"])
         self.assert_not_handed_off()

@@ -14,17 +14,26 @@
 //                                 sends that console Ctrl+C; prints "ended", or "never
 //                                 interrupted", or "still running" when it does not end
 //   windowsHelper askkey          what a program does that waits for a key in a console of its
-//                                 own: asks for one and waits; exits with 0 once a key came,
-//                                 2 when the console is shared or gives no keys
+//                                 own: titles the window "trevanto", asks for a key and waits;
+//                                 exits with 0 once a key came, 2 when the console is shared
+//                                 or gives no keys
 //   windowsHelper ownconsole <command line>
 //                                 runs the command in a console of its own, as a double click
-//                                 does; once the console shows the line that asks for a key, or
-//                                 the command has ended, prints what the console shows, presses
-//                                 a key, and prints "ended <status>" or "still running"
+//                                 does; once the console's window takes the program's title, or
+//                                 the command has ended, watches the console until it shows the
+//                                 line that asks for a key, prints what it shows, presses a key,
+//                                 and prints "ended <status>" or "still running"
+//   windowsHelper dialogtext      prints the name typed into the open-file dialog's name box so
+//                                 far, as UTF-8
+//   windowsHelper nowindow <command line>
+//                                 runs the command in a console without a window, as programs
+//                                 that start console tools quietly do; prints "ended <status>",
+//                                 or "still running" when it has not ended within a minute
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -145,6 +154,7 @@ int interrupted(const char* commandLine) {
 int askForKey() {
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) != 1) return 2;
+  SetConsoleTitleW(L"trevanto");
   std::printf("Press any key to close this window.\n");
   std::fflush(stdout);
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -156,13 +166,33 @@ int askForKey() {
   }
 }
 
+// True once a window of the desktop bears the title `title`.
+bool windowTitled(const wchar_t* title) {
+  struct tSearch {
+    const wchar_t* title;
+    bool found;
+  } search{title, false};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& found = *reinterpret_cast<tSearch*>(data);
+        wchar_t text[64] = {};
+        GetWindowTextW(window, text, 64);
+        found.found = found.found || std::wcscmp(text, found.title) == 0;
+        return !found.found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 int inOwnConsole(const char* commandLine) {
   PROCESS_INFORMATION process{};
   if (!start(commandLine, CREATE_NEW_CONSOLE, process)) return 2;
   FreeConsole();
-  // The program judges at its start whether the console is its own: the helper, attached to the
-  // console, must not be there yet.
-  WaitForSingleObject(process.hProcess, 2000);
+  // The program judges at its start whether the console is its own, and then names its window:
+  // the helper, once attached to the console, would share it.
+  for (int tries = 0; tries < 1200 && !windowTitled(L"trevanto"); ++tries) {
+    if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+  }
   std::string shown;
   for (int tries = 0; tries < 300; ++tries) {
     const bool ended = WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0;
@@ -187,6 +217,33 @@ int inOwnConsole(const char* commandLine) {
 
 }  // namespace
 
+int withoutWindow(const char* commandLine) {
+  PROCESS_INFORMATION process{};
+  if (!start(commandLine, CREATE_NO_WINDOW, process)) return 2;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 3);
+    return std::printf("still running\n") < 0;
+  }
+  return std::printf("ended %lu\n", static_cast<unsigned long>(runToEnd(process))) < 0;
+}
+
+// The open-file dialog's name box: a combo box in the dialog of Explorer's style, an edit box
+// in the older one.
+int dialogText() {
+  const HWND dialog = FindWindowW(nullptr, L"Open");
+  if (dialog == nullptr) return 2;
+  for (const int box : {0x47c, 0x480}) {
+    const HWND control = GetDlgItem(dialog, box);
+    if (control == nullptr) continue;
+    wchar_t text[4096] = {};
+    SendMessageW(control, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+    char utf8[4 * 4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return std::printf("%s\n", utf8) < 0;
+  }
+  return 2;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "record") return record(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "list") return list(argv[2]);
@@ -198,9 +255,11 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "askkey") return askForKey();
   if (argc == 4 && std::string(argv[1]) == "locked") return whileLocked(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "interrupt") return interrupted(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "nowindow") return withoutWindow(argv[2]);
+  if (argc == 2 && std::string(argv[1]) == "dialogtext") return dialogText();
   std::fprintf(stderr,
                "usage: windowsHelper record <file> | list <folder> | acp | consolecp | "
                "locked <file> <command line> | interrupt <command line> | "
-               "askkey | ownconsole <command line>\n");
+               "askkey | ownconsole <command line> | nowindow <command line> | dialogtext\n");
   return 2;
 }

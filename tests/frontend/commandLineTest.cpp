@@ -5,103 +5,108 @@
 namespace {
 
 using tRequest = tPlan::tRequest;
+using tArguments = std::vector<std::string>;
 
-tPlan planFor(const char* argument, bool namesAFile = false) {
-  return planRun(argument == nullptr ? std::nullopt : std::optional<std::string>(argument),
-                 namesAFile);
+tPlan planFor(const tArguments& arguments, bool namesAFile = false) {
+  return planRun(arguments, [&](const std::string&) { return namesAFile; });
+}
+
+std::string shown(const tArguments& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += "\"" + argument + "\" ";
+  return text;
 }
 
 }  // namespace
 
-TEST(CommandLine, TheSyntaxCheckAcceptsOnlyTheKeysAndWholeAllAndHelpNeedsNoFile) {
+TEST(CommandLine, TheFirstArgumentPassesTheSyntaxCheckOrAsksForUsageOrTheVersion) {
   const char* accepted[] = {"all",      "alltxt",    "xalltxt",     "allpdb",
                             "book.txt", "B.TXT",     "book.pdb",    "BOOK.PDB",
                             "*.pdb",    "small.pdb", "palmall.txt", "allpdballtxt"};
-  const char* refused[] = {"", "ALL", "All", "allx", "Book.Txt", "book.Pdb", "c.doc", "h"};
+  const char* refused[] = {"",         "ALL",   "All", "allx",    "Book.Txt",
+                           "book.Pdb", "c.doc", "h",   "-version"};
   for (const char* argument : accepted) {
-    EXPECT_EQ(planFor(argument).request, tRequest::convert) << argument;
+    EXPECT_EQ(planFor({argument}).request, tRequest::convert) << argument;
   }
   for (const char* argument : refused) {
-    EXPECT_EQ(planFor(argument).request, tRequest::syntaxError) << argument;
+    EXPECT_EQ(planFor({argument}).request, tRequest::syntaxError) << argument;
   }
-  for (const char* argument : {"-h", "x-hy", "e-h.txt"}) {
-    EXPECT_EQ(planFor(argument, argument == std::string("-h")).request, tRequest::usage)
-        << argument;
+  // "-h" itself, and a name holding it that is no book, or names no file.
+  for (const char* argument : {"-h", "x-hy", "e-h.txt", "the-hobbit.pdb"}) {
+    EXPECT_EQ(planFor({argument}).request, tRequest::usage) << argument;
   }
-  EXPECT_EQ(planFor("e-h.txt", true).request, tRequest::convert) << "a file named so";
+  for (const char* argument : {"-h", "x-hy"}) {
+    EXPECT_EQ(planFor({argument}, true).request, tRequest::usage) << argument << " naming a file";
+  }
+  for (const char* argument : {"e-h.txt", "the-hobbit.pdb"}) {
+    EXPECT_EQ(planFor({argument}, true).request, tRequest::convert) << argument << " naming a file";
+  }
+  EXPECT_EQ(planFor({"--version"}).request, tRequest::version);
+  EXPECT_EQ(planFor({"--version", "book.pdb"}).request, tRequest::version);
 }
 
-TEST(CommandLine, ModeSelectionTakesTheFirstTestThatHolds) {
+TEST(CommandLine, ThePlanSaysWhichBooksTheOwnerAndWhatTheListingGives) {
   struct tCase {
-    const char* argument;
-    tMode whenNoSuchFile;
-    tMode whenAFile;
+    tArguments arguments;
+    tArguments books;
+    const char* owner;
+    bool walksListing, databases, texts;
   };
   const tCase cases[] = {
-      {nullptr, tMode::interactive, tMode::interactive},
-      {"book.txt", tMode::singleTextFile, tMode::singleTextFile},
-      {"NOTES.TXT", tMode::singleTextFile, tMode::singleTextFile},
-      {"book.txt.pdb", tMode::singleTextFile, tMode::singleTextFile},
-      {"palmall.txt", tMode::singleTextFile, tMode::singleTextFile},
-      {"alltxt.txt", tMode::batch, tMode::singleTextFile},
-      {"book.pdb", tMode::singleDatabase, tMode::singleDatabase},
-      {"BOOK.PDB", tMode::singleDatabase, tMode::singleDatabase},
-      {"x.pdb.bak", tMode::singleDatabase, tMode::singleDatabase},
-      {"small.pdb", tMode::batch, tMode::singleDatabase},
-      {"allpdb.pdb", tMode::batch, tMode::singleDatabase},
-      {"palmall.pdb", tMode::batch, tMode::batch},
-      {"*.pdb", tMode::batch, tMode::batch},
-      {"all", tMode::batch, tMode::batch},
-      {"allpdb", tMode::batch, tMode::batch},
-      {"xalltxt", tMode::batch, tMode::batch},
-      {"allpdballtxt", tMode::batch, tMode::batch},
+      // Books named, whatever key words their names hold; the first further argument that is no
+      // book is the owner.
+      {{"book.pdb"}, {"book.pdb"}, "<", false, false, false},
+      {{"book.pdb", "Reader", "ignored"}, {"book.pdb"}, "Reader", false, false, false},
+      {{"a.pdb", "b.txt", "Reader", "C.PDB", "x", "d.TXT"},
+       {"a.pdb", "b.txt", "C.PDB", "d.TXT"},
+       "Reader",
+       false,
+       false,
+       false},
+      {{"a.pdb", "b.txt"}, {"a.pdb", "b.txt"}, "<", false, false, false},
+      {{"small.pdb"}, {"small.pdb"}, "<", false, false, false},
+      {{"allpdb.pdb"}, {"allpdb.pdb"}, "<", false, false, false},
+      {{"alltxt.txt"}, {"alltxt.txt"}, "<", false, false, false},
+      {{"x.pdb.bak"}, {"x.pdb.bak"}, "<", false, false, false},
+      // Patterns are books too, once expanded.
+      {{"*.pdb", "Reader"}, {"*.pdb"}, "Reader", false, false, false},
+      {{"?.txt", "*.pdb"}, {"?.txt", "*.pdb"}, "<", false, false, false},
+      // Key words convert the listing; the second argument is the owner, whatever it holds.
+      {{"all"}, {}, "<", true, true, true},
+      {{"all", "x.pdb"}, {}, "x.pdb", true, true, true},
+      {{"allpdb"}, {}, "<", true, true, false},
+      {{"alltxt", "Reader"}, {}, "Reader", true, false, true},
+      {{"xalltxt"}, {}, "<", true, false, true},
+      {{"allpdballtxt"}, {}, "<", true, false, false},
+      {{"palmall.pdb"}, {}, "<", true, true, true},
+      {{"*palmall.pdb"}, {}, "<", true, true, true},
+      // A text named with "palmall" goes first, then the listing.
+      {{"palmall.txt", "Reader"}, {"palmall.txt"}, "Reader", true, true, true},
+      {{"palmalltxt.txt"}, {}, "<", true, false, true},
   };
   for (const auto& test : cases) {
-    const std::string shown = test.argument == nullptr ? "(none)" : test.argument;
-    EXPECT_EQ(planFor(test.argument, false).mode, test.whenNoSuchFile) << shown;
-    EXPECT_EQ(planFor(test.argument, true).mode, test.whenAFile) << shown << " naming a file";
-  }
-}
-
-TEST(CommandLine, ThePlanSaysWhatEachEntryAndEachOutcomeLeadsTo) {
-  struct tCase {
-    const char* argument;
-    bool namesAFile;
-    bool databases, texts, stops, passesOver, handsOff, goesOn;
-  };
-  // database entries, text entries, the stop rule, an invalid entry passed over, the first
-  // success handed off, the directory after a single text.
-  const tCase cases[] = {
-      {"all", false, true, true, false, true, false, false},
-      {"allpdb", false, true, false, false, true, false, false},
-      {"alltxt", false, false, true, false, true, false, false},
-      {"xalltxt", false, false, true, false, true, false, false},
-      {"allpdballtxt", false, false, false, false, true, false, false},
-      {"small.pdb", false, true, true, false, true, true, false},
-      {"all.pdb", false, true, true, false, true, true, false},
-      {"allpdb.pdb", false, true, false, false, true, true, false},
-      {"alltxt.txt", false, false, true, false, true, true, false},
-      {"palmall.pdb", false, true, true, false, true, false, false},
-      {"palmall.txt", false, true, true, false, true, false, true},
-      {"*.pdb", false, true, true, true, true, true, false},
-      {"book.pdb", false, true, true, true, false, true, false},
-      {"book.txt", false, true, true, true, false, true, false},
-      {"small.pdb", true, true, true, false, false, true, false},
-      {nullptr, false, false, false, false, false, true, false},
-  };
-  for (const auto& test : cases) {
-    const tPlan plan = planFor(test.argument, test.namesAFile);
-    const std::string shown = std::string(test.argument == nullptr ? "(none)" : test.argument) +
-                              (test.namesAFile ? " naming a file" : "");
-    if (plan.mode == tMode::batch) {
-      EXPECT_EQ(plan.convertsDatabases, test.databases) << shown;
-      EXPECT_EQ(plan.stopsAtOtherEntries, test.stops) << shown;
-      if (!plan.stopsAtOtherEntries) {
-        EXPECT_EQ(plan.convertsTexts, test.texts) << shown;
-      }
+    const tPlan plan = planFor(test.arguments);
+    EXPECT_EQ(plan.request, tRequest::convert) << shown(test.arguments);
+    EXPECT_FALSE(plan.interactive) << shown(test.arguments);
+    EXPECT_EQ(plan.books, test.books) << shown(test.arguments);
+    EXPECT_EQ(plan.owner, test.owner) << shown(test.arguments);
+    EXPECT_EQ(plan.walksListing, test.walksListing) << shown(test.arguments);
+    if (plan.walksListing) {
+      EXPECT_EQ(plan.convertsDatabases, test.databases) << shown(test.arguments);
+      EXPECT_EQ(plan.convertsTexts, test.texts) << shown(test.arguments);
     }
-    EXPECT_EQ(plan.passesOverInvalid, test.passesOver) << shown;
-    EXPECT_EQ(plan.handsOffSuccess, test.handsOff) << shown;
-    EXPECT_EQ(plan.goesOnOverDirectory, test.goesOn) << shown;
   }
+  const tPlan dialog = planFor({});
+  EXPECT_TRUE(dialog.interactive);
+  EXPECT_EQ(dialog.owner, "<");
+}
+
+TEST(CommandLine, BooksAndPatternsAreKnownByTheirNames) {
+  EXPECT_TRUE(namesABook("x.pdb.bak"));
+  EXPECT_TRUE(namesABook("NOTES.TXT"));
+  EXPECT_FALSE(namesABook("Book.Pdb"));
+  EXPECT_TRUE(namesTextFile("book.txt.pdb"));
+  EXPECT_TRUE(isPattern("*.pdb"));
+  EXPECT_TRUE(isPattern("book?.txt"));
+  EXPECT_FALSE(isPattern("[a].pdb"));
 }

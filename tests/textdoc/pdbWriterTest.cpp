@@ -155,12 +155,18 @@ TEST_F(TextToPdb, TheDatabaseIsNamedAfterTheBookAndWrittenHere) {
   EXPECT_FALSE(exists("inner.pdb"));
 }
 
-TEST_F(TextToPdb, ADatabaseNameThatIsTakenIsRefusedAndLeftAlone) {
+TEST_F(TextToPdb, OnlyAnIntermediateToBeKeptNeedsItsNameFree) {
   writeFile("book.txt", {'n', 'e', 'w'});
   writeFile("book.pdb", {'o', 'l', 'd'});
-  EXPECT_FALSE(convert("book.txt"));
+  EXPECT_TRUE(convert("book.txt"));
+  writeFile("bookpdb.txt", {'n', 'e', 'w'});
+  writeFile("bookpdb.pdb", {'o', 'l', 'd'});
+  EXPECT_FALSE(convert("bookpdb.txt"));
   EXPECT_EQ(outcome_, tTextOutcome::intermediateTaken);
   EXPECT_EQ(readFile("book.pdb"), (tTestBytes{'o', 'l', 'd'}));
+  EXPECT_EQ(readFile("bookpdb.pdb"), (tTestBytes{'o', 'l', 'd'}));
+  EXPECT_EQ(listing(),
+            (std::vector<std::string>{"book.pdb", "book.txt", "bookpdb.pdb", "bookpdb.txt"}));
 }
 
 TEST_F(TextToPdb, TextsThatCannotBeConvertedLeaveNothing) {

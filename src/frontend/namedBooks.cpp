@@ -1,0 +1,69 @@
+#include "frontend/namedBooks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/names.h"
+
+namespace {
+
+// A book named, or a pattern that stands for none.
+struct tNamedBook {
+  enum class tKind { book, noMatch, unreadableFolder };
+  tKind kind = tKind::book;
+  std::string name;
+  tRoute route = tRoute::database;
+};
+
+// A text by the name's extension, else a database; a text's test comes first.
+tRoute routeOf(std::string_view name) {
+  return namesTextFile(name) ? tRoute::text : tRoute::database;
+}
+
+// The books, each pattern replaced by the files it matches, which take the route the
+// pattern's extension gives them (as the system matched them, "*.txt" may give "Notes.Txt").
+std::vector<tNamedBook> namedBooks(const std::vector<std::string>& names) {
+  using tKind = tNamedBook::tKind;
+  std::vector<tNamedBook> books;
+  for (const std::string& name : names) {
+    if (!isPattern(name)) {
+      books.push_back({tKind::book, name, routeOf(name)});
+      continue;
+    }
+    const platform::tMatches matches = platform::filesMatching(name);
+    if (matches.unreadable) {
+      books.push_back({tKind::unreadableFolder, name, routeOf(name)});
+    } else if (matches.names.empty()) {
+      books.push_back({tKind::noMatch, name, routeOf(name)});
+    }
+    for (const std::string& match : matches.names) {
+      books.push_back({tKind::book, match, routeOf(name)});
+    }
+  }
+  return books;
+}
+
+tConverted convert(tRun& run, const tNamedBook& book) {
+  switch (book.kind) {
+    case tNamedBook::tKind::book:
+      break;
+    case tNamedBook::tKind::noMatch:
+      return {reportMissingBook(), {}};
+    case tNamedBook::tKind::unreadableFolder:
+      return {reportUnreadableFolder(std::string(folderOf(book.name))), {}};
+  }
+  return convertBook(run, book.name, book.route, tTextOrigin::named);
+}
+
+}  // namespace
+
+int convertNamedBooks(tRun& run) {
+  const std::vector<tNamedBook> books = namedBooks(run.plan.books);
+  if (books.size() == 1) return endSingleRun(run, convert(run, books.front()));
+  // Several books: each is converted whatever became of the others, and none is handed off.
+  int status = kStatusDone;
+  for (const tNamedBook& book : books) {
+    status = std::max(status, convert(run, book).outcome.status);
+  }
+  return status;
+}
