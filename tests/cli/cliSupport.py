@@ -200,18 +200,22 @@ class CliTestCase(unittest.TestCase):
     # running by the time the program ends: a test waits for it to be gone.
 
     def openers_running(self):
-        """The desktop openers that this test's runs started and that are still running: the
-        fake xdg-open, or the Windows helper recording a hand-off, each named by a path in this
-        test's own folder."""
+        """The desktop openers that this test's runs started and that are still running: those
+        working in this test's own folders, as the program's fake xdg-open does from its first
+        moment, and the Windows helper recording a hand-off of a file in them."""
         marker = os.path.basename(self.root).encode()
         running = []
         for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
             try:
+                folder = os.readlink(f"/proc/{entry}/cwd")
                 with open(f"/proc/{entry}/cmdline", "rb") as command_line:
                     command = command_line.read()
-            except OSError:  # no process, or one that has just gone
+            except OSError:  # a process that has just gone
                 continue
-            if marker in command and (b"xdg-open" in command or b"windowsHelper" in command):
+            if (folder + os.sep).startswith(self.root + os.sep) or (
+                    marker in command and b"windowsHelper" in command):
                 running.append(entry)
         return running
 

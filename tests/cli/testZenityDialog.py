@@ -2,6 +2,7 @@
 name typed into it with xdotool. Skipped (exit status 77) without Xvfb, zenity or xdotool."""
 
 import os
+import subprocess
 import sys
 
 import cliSupport
@@ -11,6 +12,16 @@ from xDisplay import DialogTestCase, missing_tools, typing
 
 class ZenityDialog(DialogTestCase):
     window_search = ("--class", "zenity")
+
+    def typed_text(self, display, window):
+        # Copied from the name's entry through the clipboard, which xclip reads.
+        display.xdotool("windowfocus", "--sync", window)
+        display.press("ctrl+a")
+        display.press("ctrl+c")
+        copied = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                env={**os.environ, "DISPLAY": display.name},
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        return copied.stdout.decode(errors="replace")
 
     def test_a_text_chosen_in_the_dialog(self):
         os.mkdir(self.path("texts"))
@@ -33,14 +44,14 @@ class ZenityDialog(DialogTestCase):
     def test_cancelling_the_dialog(self):
         self.write("book.pdb", sample_book())
         stdout, status = self.run_with_dialog(
-            lambda display, window: display.press_until_closed(window, "Escape"))
+            lambda test, display, window: display.press_until_closed(window, "Escape"))
         self.assertEqual((stdout, status), (b"", 1))
         self.assertEqual(self.files(), ["book.pdb"])
         self.assert_not_handed_off()
 
 
 if __name__ == "__main__":
-    missing = missing_tools("Xvfb", "zenity", "xdotool")
+    missing = missing_tools("Xvfb", "zenity", "xdotool", "xclip")
     if cliSupport.ON_WINDOWS or missing:
         print("skipped:", ", ".join(missing) or "zenity is the POSIX program's dialog")
         sys.exit(77)

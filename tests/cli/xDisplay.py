@@ -76,6 +76,21 @@ class XDisplay:
                     return
                 time.sleep(0.1)
 
+    def type_confirmed(self, window, text, shown, limit=20):
+        """Types `text` into the dialog until it shows it, as `shown` reads it: keys typed
+        before the dialog is ready for them may go astray."""
+        for _ in range(5):
+            self.type_into(window, text)
+            deadline = time.monotonic() + limit
+            while time.monotonic() < deadline:
+                if shown(self, window) == text:
+                    return
+                time.sleep(0.1)
+            self.xdotool("windowfocus", "--sync", window)
+            for key in ["End", "shift+Home", "BackSpace"]:
+                self.press(key)
+        raise AssertionError(f"the dialog never showed {text!r}")
+
     def press(self, key):
         # The window may close under the key press: xdotool then reports an error of X.
         subprocess.run(["xdotool", "key", key], env={**os.environ, "DISPLAY": self.name},
@@ -83,9 +98,10 @@ class XDisplay:
 
 
 def typing(text):
-    """An answer to a dialog: the name typed, then Enter until the dialog has taken it."""
-    def answer(display, window):
-        display.type_into(window, text)
+    """An answer to a dialog: the name typed until the dialog shows it, then Enter until the
+    dialog has taken it."""
+    def answer(test, display, window):
+        display.type_confirmed(window, text, test.typed_text)
         display.press_until_closed(window, "Return")
     return answer
 
@@ -96,6 +112,10 @@ class DialogTestCase(cliSupport.CliTestCase):
     display_name = None  # a display already running; else the test starts one of its own
     window_search = ()   # what xdotool looks for to find the dialog's window
 
+    def typed_text(self, display, window):
+        """The name the dialog shows as typed so far."""
+        raise NotImplementedError
+
     def run_with_dialog(self, answer_dialog):
         with XDisplay(self.display_name) as display:
             env = {**self.environment(), "DISPLAY": display.name}
@@ -104,8 +124,7 @@ class DialogTestCase(cliSupport.CliTestCase):
                                        stderr=subprocess.DEVNULL, start_new_session=True)
             try:
                 window = display.wait_for_window(*self.window_search)
-                time.sleep(1)
-                answer_dialog(display, window)
+                answer_dialog(self, display, window)
                 stdout, _ = program.communicate(timeout=60)
             finally:
                 program.kill()
