@@ -23,14 +23,14 @@ part() {
   shift
   failures="build/$name/Testing/Temporary/LastTestsFailed.log"
   rm -f "$failures"
-  started=$(date +%s)
+  partStarted=$(date +%s)
   if "$@"; then
     result=passed
   else
     result=FAILED
     failed=1
   fi
-  seconds=$(($(date +%s) - started))
+  seconds=$(($(date +%s) - partStarted))
   tests=""
   if [ -f "$failures" ]; then
     tests=$(sed 's/^[0-9]*://' "$failures" | tr '\n' ' ')
@@ -39,7 +39,7 @@ part() {
 "
 }
 
-started=$(date +%s)
+suiteStarted=$(date +%s)
 part default cmake --workflow --preset default
 # Other hosts: big-endian s390x under qemu-user, and 32-bit x86; each compares its output with
 # the default build's program.
@@ -51,6 +51,6 @@ part windows cmake --workflow --preset windows
 part readme python3 tests/setup/testReadmeFirstCommand.py
 
 printf '\nThe test suite, part by part:\n%s' "$summary"
-printf 'all parts: %d s, %s\n' "$(($(date +%s) - started))" \
+printf 'all parts: %d s, %s\n' "$(($(date +%s) - suiteStarted))" \
   "$([ "$failed" = 0 ] && echo "every part passed" || echo "some failed")"
 exit "$failed"
