@@ -3,6 +3,7 @@
 // of a book into an HDB file with each path on one thread and on every core, and Debian's
 // txt2pdbdoc on the same book, so that one run gives every ratio.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,7 +99,9 @@ class tQuietFolder {
     std::filesystem::current_path(folder_);
     std::fflush(stdout);
     savedOutput_ = dup(1);
-    std::freopen("/dev/null", "w", stdout);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, 1);
+    close(nowhere);
   }
   ~tQuietFolder() {
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the packages `cpack` makes of it: a Debian package of
-# the program and its manual page, and for Windows a zip of trevanto.exe with a short text.
+# the program, its manual page, its copyright and changelog, a desktop entry and bash
+# completion; and for Windows a zip of trevanto.exe with a short text.
 include(GNUInstallDirs)
 if(WIN32)
   install(TARGETS trevanto RUNTIME DESTINATION .)
@@ -10,8 +11,29 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
+  # The manual page and the changelog compressed as Debian keeps them, without a name or a time
+  # of their own, so that every build gives the same bytes.
+  find_program(GZIP gzip REQUIRED)
+  set(gzipped)
+  foreach(file doc/trevanto.1 packaging/changelog)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}.gz
+                       COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/${file} > ${name}.gz
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${file}
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+    list(APPEND gzipped ${CMAKE_BINARY_DIR}/${name}.gz)
+  endforeach()
+  add_custom_target(gzippedDocuments ALL DEPENDS ${gzipped})
+
   install(TARGETS trevanto)
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/trevanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/trevanto.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # "Open with trevanto" for texts and Palm databases, in a terminal that stays until Enter.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/trevanto.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/trevanto.bash-completion
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME trevanto)
   set(CPACK_GENERATOR DEB)
 endif()
 
@@ -20,11 +42,16 @@ set(CPACK_PACKAGE_VENDOR "The trevanto developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert PalmDoc e-books and text files into HDB files")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The trevanto developers <trevanto@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The trevanto developers <trevanto@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
-# Below the summary line, which cpack puts first.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "trevanto turns PalmDoc e-books and plain text files into HDB files for a reading device: one named file, every book of a directory, or a file picked in an open-file dialog.")
+# Below the summary line, which cpack puts first; lines of at most 80 characters.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "trevanto turns PalmDoc e-books and plain text files into HDB files for a"
+       "reading device: the books named, every book of a directory, or a file picked"
+       "in an open-file dialog. It never loses a file: an HDB file is replaced only"
+       "by a complete new one.")
+# The hand-off of a finished book to the desktop, and the open-file dialog.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, zenity | kdialog")
 if(CMAKE_CROSSCOMPILING AND NOT WIN32)
   # The target's architecture as Debian names it, not the build machine's; dpkg-shlibdeps reads
   # no foreign binary, and the C library is all the program links beyond itself.

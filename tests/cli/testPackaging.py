@@ -3,13 +3,17 @@ Debian package, and the zip of the Windows program. Each installed or unpacked p
 convert the bundled sample exactly as the built one does."""
 
 import os
+import pty
+import re
+import select
 import shutil
 import subprocess
+import time
 import unittest
 import zipfile
 
 import cliSupport
-from cliSupport import CliTestCase
+from cliSupport import CliTestCase, sample_book
 
 BUILD_DIR = os.environ.get("TREVANTO_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("TREVANTO_SOURCE_DIR", "")
@@ -49,14 +53,33 @@ def installed_files(root):
                   for folder, _, names in os.walk(root) for name in names)
 
 
+INSTALLED = ["bin/trevanto", "share/applications/trevanto.desktop",
+             "share/bash-completion/completions/trevanto", "share/doc/trevanto/changelog.gz",
+             "share/doc/trevanto/copyright", "share/man/man1/trevanto.1.gz"]
+
+
+def desktop_command(entry, files):
+    """The command that the desktop entry `entry` runs for `files`, by the rules of the Desktop
+    Entry Specification: the value's escapes, then its quoting, then the field code %F."""
+    value = re.search(r"^Exec=(.*)$", entry, re.M).group(1)
+    value = re.sub(r"\\(.)", lambda escape: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(
+        escape.group(1), escape.group(1)), value)
+    words = []
+    for quoted, plain in re.findall(r'"((?:[^"\\]|\\.)*)"|(\S+)', value):
+        words.append(re.sub(r'\\([\\"`$])', r"\1", quoted) if not plain else plain)
+    command = []
+    for word in words:
+        command += files if word == "%F" else [word]
+    return command
+
+
 @unittest.skipIf(cliSupport.ON_WINDOWS, "the Windows program travels as a zip")
 class Install(PackagingTestCase):
     def test_installs_the_program_and_its_manual_page(self):
         prefix = os.path.join(self.root, "prefix")
         subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", prefix], check=True,
                        stdout=subprocess.DEVNULL)
-        self.assertEqual(installed_files(prefix),
-                         ["bin/trevanto", "share/man/man1/trevanto.1"])
+        self.assertEqual(installed_files(prefix), INSTALLED)
         self.assert_converts_as_built(os.path.join(prefix, "bin", "trevanto"))
 
     def test_the_manual_page_renders_without_warnings(self):
@@ -88,17 +111,122 @@ class Install(PackagingTestCase):
 
 @unittest.skipIf(cliSupport.ON_WINDOWS, "a Debian package holds the Linux program")
 class DebianPackage(PackagingTestCase):
+    def setUp(self):
+        super().setUp()
+        self.package_file = self.package("DEB")
+        self.unpacked = os.path.join(self.root, "unpacked")
+        subprocess.run(["dpkg-deb", "-x", self.package_file, self.unpacked], check=True)
+
+    def unpacked_path(self, name):
+        return os.path.join(self.unpacked, "usr", name)
+
     def test_the_unpacked_package_converts_the_sample(self):
-        package = self.package("DEB")
-        fields = subprocess.run(["dpkg-deb", "--field", package, "Package", "Depends"],
-                                stdout=subprocess.PIPE, check=True).stdout.decode()
+        fields = subprocess.run(["dpkg-deb", "--field", self.package_file, "Package", "Depends",
+                                 "Recommends"], stdout=subprocess.PIPE, check=True).stdout.decode()
         self.assertIn("Package: trevanto", fields)
         self.assertIn("libc6", fields)
-        unpacked = os.path.join(self.root, "unpacked")
-        subprocess.run(["dpkg-deb", "-x", package, unpacked], check=True)
-        self.assertEqual(installed_files(unpacked),
-                         ["usr/bin/trevanto", "usr/share/man/man1/trevanto.1"])
-        self.assert_converts_as_built(os.path.join(unpacked, "usr", "bin", "trevanto"))
+        self.assertIn("Recommends: xdg-utils, zenity | kdialog", fields)
+        self.assertEqual(installed_files(self.unpacked), ["usr/" + name for name in INSTALLED])
+        self.assert_converts_as_built(self.unpacked_path("bin/trevanto"))
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_lintian_reports_no_error_and_no_warning(self):
+        lintian = subprocess.run(["lintian", "-E", "--pedantic", self.package_file],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        tags = lintian.stdout.decode().splitlines()
+        self.assertEqual([tag for tag in tags if not tag.startswith(("I:", "N:"))], [])
+
+    @unittest.skipIf(cliSupport.SANITIZED, "the sanitizers' own build")
+    def test_the_program_is_hardened_as_debian_builds_are(self):
+        program = self.unpacked_path("bin/trevanto")
+        dynamic = subprocess.run(["readelf", "-d", "-l", program], stdout=subprocess.PIPE,
+                                 check=True).stdout.decode()
+        self.assertRegex(dynamic, r"Elf file type is DYN")
+        self.assertRegex(dynamic, r"GNU_RELRO")
+        self.assertRegex(dynamic, r"\(FLAGS\)\s+BIND_NOW")
+        self.assertRegex(dynamic, r"\(FLAGS_1\)\s+Flags: NOW PIE")
+        symbols = subprocess.run(["nm", "-D", program], stdout=subprocess.PIPE,
+                                 check=True).stdout.decode()
+        self.assertIn("__stack_chk_fail", symbols)
+        self.assertRegex(symbols, r"__\w+_chk@", "calls that the C library checks")
+
+    def test_the_completion_offers_key_words_and_books(self):
+        self.write("a.pdb", b"")
+        self.write("b.txt", b"")
+        self.write("c.doc", b"")
+        os.mkdir(self.path("allbooks"))
+        script = self.unpacked_path("share/bash-completion/completions/trevanto")
+        offered = {}
+        for words in ["trevanto al", "trevanto -", "trevanto ", "trevanto a.pdb Reader "]:
+            shown = subprocess.run(
+                ["bash", "-c", f'source "{script}"; COMP_WORDS=({words}""); '
+                 'COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _trevanto; '
+                 'printf "%s\\n" "${COMPREPLY[@]}"; complete -p trevanto'],
+                cwd=self.work, stdout=subprocess.PIPE, check=True).stdout.decode().splitlines()
+            self.assertEqual(shown[-1], "complete -o filenames -F _trevanto trevanto")
+            offered[words] = sorted(shown[:-1])
+        self.assertEqual(offered["trevanto al"], ["all", "allbooks", "allpdb", "alltxt"])
+        self.assertEqual(offered["trevanto -"], ["--version", "-h"])
+        self.assertEqual(offered["trevanto "],
+                         ["--version", "-h", "a.pdb", "all", "allbooks", "allpdb", "alltxt",
+                          "b.txt"])
+        self.assertEqual(offered["trevanto a.pdb Reader "], ["a.pdb", "allbooks", "b.txt"])
+
+    @unittest.skipUnless(shutil.which("desktop-file-validate"), "no desktop-file-validate")
+    def test_the_desktop_entry_is_valid_and_offers_books(self):
+        entry_file = self.unpacked_path("share/applications/trevanto.desktop")
+        validated = subprocess.run(["desktop-file-validate", entry_file], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        self.assertEqual((validated.returncode, validated.stdout), (0, b""))
+        with open(entry_file) as entry:
+            text = entry.read()
+        self.assertIn("\nMimeType=text/plain;application/vnd.palm;application/x-palm-database;\n",
+                      text)
+        self.assertIn("\nTerminal=true\n", text)
+
+    def test_started_from_the_desktop_its_messages_stay_until_enter(self):
+        # As a file manager runs it, in a terminal of its own, which closes when it ends: what
+        # it printed stays, a failure too, until Enter is pressed.
+        self.write("book.pdb", sample_book())
+        with open(self.unpacked_path("share/applications/trevanto.desktop")) as entry:
+            command = desktop_command(entry.read(), ["book.pdb", "gone.pdb"])
+        env = {**self.environment(),
+               "PATH": os.path.dirname(self.unpacked_path("bin/trevanto")) + os.pathsep +
+               self.environment()["PATH"]}
+        main, terminal = pty.openpty()
+        shell = subprocess.Popen(command, cwd=self.work, env=env, stdin=terminal, stdout=terminal,
+                                 stderr=terminal, start_new_session=True)
+        os.close(terminal)
+        shown = b""
+        deadline = time.monotonic() + 60
+        while b"Press Enter to close this window." not in shown:
+            self.assertLess(time.monotonic(), deadline, shown)
+            if select.select([main], [], [], 1)[0]:
+                shown += os.read(main, 4096)
+        self.assertIn(b"book.hdb created.", shown)
+        self.assertIn(b"error: file not found", shown)
+        # It waits, reading the terminal, until Enter comes.
+        while not reading_its_terminal(shell.pid):
+            self.assertLess(time.monotonic(), deadline)
+            self.assertIsNone(shell.poll(), shown)
+            time.sleep(0.05)
+        os.write(main, b"\n")
+        self.assertEqual(shell.wait(timeout=60), 1)
+        os.close(main)
+
+
+def reading_its_terminal(pid):
+    """True while the process waits in a read of its standard input."""
+    try:
+        with open(f"/proc/{pid}/syscall") as call:
+            number, first = call.read().split()[:2]
+    except (OSError, ValueError):
+        return False
+    return number == str(READ_CALL) and int(first, 16) == 0
+
+
+# The number of read(2) on this machine's own architecture.
+READ_CALL = {"x86_64": 0, "aarch64": 63}.get(os.uname().machine, 3)
 
 
 @unittest.skipUnless(cliSupport.ON_WINDOWS, "the zip holds the Windows program")
@@ -111,8 +239,18 @@ class WindowsZip(PackagingTestCase):
         with open(os.path.join(unpacked, "trevanto.txt"), "rb") as text:
             content = text.read()
         self.assertIn(b"trevanto all ", content)
+        self.assertIn(b"shell:sendto", content)
         self.assertNotIn(b"\n", content.replace(b"\r\n", b""), "Windows line ends throughout")
         self.assert_converts_as_built(os.path.join(unpacked, "trevanto.exe"))
+
+    @unittest.skipUnless(shutil.which("x86_64-w64-mingw32-objdump"), "no objdump for Windows")
+    def test_the_program_loads_anywhere_and_runs_no_data(self):
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", cliSupport.BINARY],
+                                 stdout=subprocess.PIPE, check=True).stdout.decode()
+        characteristics = headers.split("DllCharacteristics", 1)[1].split("SizeOfStackReserve")[0]
+        for flag in ["HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"]:
+            self.assertIn(flag, characteristics)
+        self.assertNotIn("libssp", headers, "one self-contained program")
 
 
 if __name__ == "__main__":
