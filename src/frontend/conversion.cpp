@@ -15,8 +15,8 @@ tConverted convertDatabase(tRun& run, const std::string& name) {
 tConverted convertTextFile(tRun& run, const std::string& name, tTextOrigin origin) {
   tBookFiles files = textFiles(name);
   tTextResult text = textToPdb(files, run.compression);
-  const tBookOutcome written = reportText(text.outcome, files, origin);
-  if (text.outcome != tTextOutcome::written) return {written, files.output};
+  const tBookOutcome firstStage = reportText(text.outcome, files, origin);
+  if (text.outcome != tTextOutcome::written) return {firstStage, files.output};
   files.database = text.intermediate->path();
   const tConversionResult result = pdbToHdb(files, run.plan.owner, run.hdbFilesMade);
   // An intermediate to be kept takes its name once the HDB file is written, where no file has

@@ -19,7 +19,7 @@ enum class tRoute { database, text };
 
 struct tConverted {
   tBookOutcome outcome;
-  std::string output;  // the HDB file, once written
+  std::string output;  // the HDB file the book becomes
 };
 
 /// Converts the book `name` by `route`, and prints what becomes of it.

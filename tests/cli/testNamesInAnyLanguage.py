@@ -12,6 +12,7 @@ import unittest
 
 import cliSupport
 from cliSupport import CliTestCase, build_pdb, doc_header, hdb_book_name, windows_path
+from testHostileFiles import sparse_database
 
 TEXT = b"Il \xc3\xa9tait une fois.\r\n"
 OWNER = "Владелец книг: полка №7"  # its 32nd byte is the first half of a letter
@@ -80,6 +81,10 @@ class NamesInAnyLanguage(CliTestCase):
         self.assert_not_handed_off()
 
 
+# A database whose HDB file would pass 4 GiB - 1, made sparse.
+TOO_LARGE = object()
+
+
 class RefusalsInAnyLanguage(CliTestCase):
     """Names in any language meet the lookups and refusals that ASCII names meet."""
 
@@ -87,7 +92,9 @@ class RefusalsInAnyLanguage(CliTestCase):
         for entry in os.listdir(self.work):
             os.remove(self.path(entry))
         for name, content in files.items():
-            if isinstance(content, int):
+            if content is TOO_LARGE:
+                sparse_database(self.path(name), [16] + [(1 << 28) - 20] * 16)
+            elif isinstance(content, int):
                 with open(self.path(name), "wb") as out:
                     out.truncate(content)
             else:
@@ -109,12 +116,17 @@ class RefusalsInAnyLanguage(CliTestCase):
                  f"error: {stem}.txt is too large\r\n", 1),
                 ({f"{stem}.txt": TEXT, f"{stem}.pdb": russian_book()}, [f"{stem}.txt"],
                  f"\n{stem}.hdb created.\r\n", 0),
+                ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}.pdb"],
+                 f"{stem}.hdb created.\r\nerror: {stem}.hdb was already made by this run\r\n",
+                 1),
+                ({f"{stem}.pdb": TOO_LARGE}, [f"{stem}.pdb"], f"error: {stem}.pdb is too large\r\n",
+                 1),
             ]
             for files, arguments, stdout, status in cases:
                 with self.subTest(arguments=arguments, files=list(files)):
                     self.assertEqual(self.outcome(files, arguments), (stdout, status))
                     for name, content in files.items():
-                        if not isinstance(content, int):
+                        if isinstance(content, bytes):
                             self.assertEqual(self.read(name), content)
 
 
