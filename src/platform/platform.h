@@ -40,9 +40,6 @@ unsigned usableProcessors();
 
 // Names.
 
-/// True for the characters that end a folder name: '/' everywhere, '\' too on Windows.
-bool isPathSeparator(char c);
-
 /// Where the last name of `path` begins: behind its last folder separator, and on Windows
 /// behind a drive's "X:" as well; 0 for a name in the current directory.
 std::size_t startOfLastName(std::string_view path);
@@ -54,7 +51,7 @@ std::string nameAsTheSystemTakesIt(std::string name);
 /// separator or a drive) may have for the system to open it by that path.
 std::size_t longestNameIn(std::string_view folder);
 
-// What a name names. None of these opens the file or waits for anything.
+// What a name names. None of these reads the file or waits for anything.
 
 /// True when `path` names a regular file, whether or not it can be opened.
 bool isRegularFile(const std::string& path);

@@ -147,10 +147,6 @@ unsigned usableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool isPathSeparator(char c) {
-  return c == '/';
-}
-
 std::size_t startOfLastName(std::string_view path) {
   const std::size_t separator = path.rfind('/');
   return separator == std::string_view::npos ? 0 : separator + 1;

@@ -185,10 +185,6 @@ unsigned usableProcessors() {
   return 1;
 }
 
-bool isPathSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
 std::size_t startOfLastName(std::string_view path) {
   const std::size_t separator = path.find_last_of("/\\");
   if (separator != std::string_view::npos) return separator + 1;

@@ -134,8 +134,7 @@ TEST_F(Platform, APatternMatchesRegularFilesInTheFolderItNames) {
   std::filesystem::create_directory("folder.pdb");
   EXPECT_EQ(platform::filesMatching("*.pdb").names, (std::vector<std::string>{"a.pdb", "b.pdb"}));
   EXPECT_EQ(platform::filesMatching("?.pdb").names, (std::vector<std::string>{"a.pdb", "b.pdb"}));
-  const std::string sub = std::string("sub") + (platform::isPathSeparator('\\') ? "\\" : "/");
-  EXPECT_EQ(platform::filesMatching(sub + "*.txt").names, std::vector<std::string>{sub + "d.txt"});
+  EXPECT_EQ(platform::filesMatching("sub/*.txt").names, std::vector<std::string>{"sub/d.txt"});
   const platform::tMatches none = platform::filesMatching("none*.pdb");
   EXPECT_TRUE(none.names.empty());
   EXPECT_FALSE(none.unreadable);
