@@ -60,7 +60,7 @@ INSTALLED = ["bin/trevanto", "share/applications/trevanto.desktop",
 
 def desktop_command(entry, files):
     """The command that the desktop entry `entry` runs for `files`, by the rules of the Desktop
-    Entry Specification: the value's escapes, then its quoting, then the field code %F."""
+    Entry standard: the value's escapes, then its quoting, then the field code %F."""
     value = re.search(r"^Exec=(.*)$", entry, re.M).group(1)
     value = re.sub(r"\\(.)", lambda escape: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(
         escape.group(1), escape.group(1)), value)
