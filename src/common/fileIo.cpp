@@ -118,10 +118,11 @@ bool closeWritten(tStream file, bool toDisk) {
   return std::fclose(file.release()) == 0 && onDisk;
 }
 
-void keepPrivacy(std::FILE* stream, const std::string& source, const std::string& replaced) {
+void keepPrivacy(std::FILE* stream, const std::string& source,
+                 const std::optional<std::string>& replaced) {
   const auto sourceBits = platform::permissionBits(source);
   if (!sourceBits) return;
-  const auto replacedBits = platform::permissionBits(replaced);
+  const auto replacedBits = replaced ? platform::permissionBits(*replaced) : std::nullopt;
   platform::setPermissionBits(stream,
                               *sourceBits & replacedBits.value_or(kReadWriteBits) & kReadWriteBits);
 }

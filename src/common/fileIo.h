@@ -60,8 +60,10 @@ struct tOpenTemporaryFile {
 bool closeWritten(tStream file, bool toDisk);
 
 /// Lets the file open in `stream` be read by no one whom `source`, the file it is made from,
-/// and `replaced`, a file it will replace, both keep out; execute bits are never given.
-void keepPrivacy(std::FILE* stream, const std::string& source, const std::string& replaced);
+/// and `replaced`, a file it will replace where there is one, both keep out; execute bits are
+/// never given.
+void keepPrivacy(std::FILE* stream, const std::string& source,
+                 const std::optional<std::string>& replaced = std::nullopt);
 
 /// Writes what `produce` puts into its sink to a new file beside `path`, and moves that file
 /// over `path` only once every byte is written and on the disk, so that `path` is never left

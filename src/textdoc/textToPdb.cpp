@@ -16,7 +16,9 @@ tTextResult textToPdb(const tBookFiles& files, const tCompression& compression) 
   // the next run would meet it.
   auto database = tTemporaryFile::create("");
   if (!database) return {tTextOutcome::cannotCreate, std::nullopt};
-  keepPrivacy(database->stream.get(), files.input, files.intermediate);
+  // It takes a name of its own only where it is kept, and then where no file has that name: it
+  // replaces nothing.
+  keepPrivacy(database->stream.get(), files.input);
   const tWriteOutcome written = writeTextDatabase(
       text.get(), *textSize, files.bookName.value_or(""), database->stream.get(), compression);
   if (written == tWriteOutcome::cannotRead) return {tTextOutcome::cannotRead, std::nullopt};
