@@ -249,6 +249,34 @@ class CliTestCase(unittest.TestCase):
         self.assertEqual(self.handed_off(), [])
 
 
+def sparse_database(path, record_sizes):
+    """A PalmDoc database whose records have `record_sizes`; record 0 is a document header
+    followed by zero bytes, every other record zero bytes that take no room on the disk."""
+    head = pdb_head(record_sizes, name=b"Sparse")
+    with open(path, "wb") as out:
+        out.write(head + doc_header(2, 0, len(record_sizes) - 1))
+        out.truncate(len(head) + sum(record_sizes))
+    return len(head) + sum(record_sizes)
+
+
+def wait_channel(process):
+    with open(f"/proc/{process.pid}/wchan") as channel:
+        return channel.read()
+
+
+def waiting_writer(test, fifo):
+    """A shell that writes into the new pipe `fifo`, once it waits for a reader to open it."""
+    os.mkfifo(fifo)
+    writer = subprocess.Popen(["sh", "-c", 'echo data > "$0"', fifo])
+    test.addCleanup(writer.kill)
+    deadline = time.monotonic() + 60
+    while wait_channel(writer) != "wait_for_partner":
+        if time.monotonic() > deadline:
+            test.skipTest("this system does not show where a process waits")
+        time.sleep(0.02)
+    return writer
+
+
 def cleaned_text(text):
     """What the text records of a text file hold once decoded: each block of 4096 bytes without
     the bytes 0x00 to 0x08, every line end a single LF."""

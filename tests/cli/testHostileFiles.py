@@ -7,42 +7,14 @@ import os
 import shutil
 import stat
 import subprocess
-import time
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, created, doc_header, pdb_head, sample_book
+from cliSupport import (CliTestCase, created, sample_book, sparse_database, wait_channel,
+                        waiting_writer)
 
 TEXT = b"A text of the folder.\r\n"
 GIB = 1 << 30
-
-
-def sparse_database(path, record_sizes):
-    """A PalmDoc database whose records have `record_sizes`; record 0 is a document header
-    followed by zero bytes, every other record zero bytes that take no room on the disk."""
-    head = pdb_head(record_sizes, name=b"Sparse")
-    with open(path, "wb") as out:
-        out.write(head + doc_header(2, 0, len(record_sizes) - 1))
-        out.truncate(len(head) + sum(record_sizes))
-    return len(head) + sum(record_sizes)
-
-
-def wait_channel(process):
-    with open(f"/proc/{process.pid}/wchan") as channel:
-        return channel.read()
-
-
-def waiting_writer(test, fifo):
-    """A shell that writes into the new pipe `fifo`, once it waits for a reader to open it."""
-    os.mkfifo(fifo)
-    writer = subprocess.Popen(["sh", "-c", 'echo data > "$0"', fifo])
-    test.addCleanup(writer.kill)
-    deadline = time.monotonic() + 60
-    while wait_channel(writer) != "wait_for_partner":
-        if time.monotonic() > deadline:
-            test.skipTest("this system does not show where a process waits")
-        time.sleep(0.02)
-    return writer
 
 
 @unittest.skipIf(cliSupport.ON_WINDOWS, "pipes in a folder are a POSIX matter")

@@ -11,8 +11,8 @@ import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, hdb_book_name, windows_path
-from testHostileFiles import sparse_database
+from cliSupport import (CliTestCase, build_pdb, doc_header, hdb_book_name, sparse_database,
+                        windows_path)
 
 TEXT = b"Il \xc3\xa9tait une fois.\r\n"
 OWNER = "Владелец книг: полка №7"  # its 32nd byte is the first half of a letter

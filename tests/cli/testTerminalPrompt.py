@@ -8,8 +8,7 @@ import signal
 import sys
 
 import cliSupport
-from cliSupport import CliTestCase, sample_book
-from testHostileFiles import wait_channel, waiting_writer
+from cliSupport import CliTestCase, sample_book, wait_channel, waiting_writer
 
 PROMPT_END = b"(empty to cancel): "
 
