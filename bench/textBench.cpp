@@ -129,8 +129,8 @@ void convertBook(benchmark::State& state, const std::string& name, tCompression 
       break;
     }
     files.database = text.intermediate->path();
-    tHdbFilesMade made;
-    if (pdbToHdb(files, "<", made) != tConversionResult::converted) {
+    tFilesMade made;
+    if (pdbToHdb(files, "<", made).outcome != tOutcome::done) {
       state.SkipWithError("the HDB file was not written");
     }
   }

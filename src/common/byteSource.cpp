@@ -36,12 +36,30 @@ tByteSource memorySource(std::span<const unsigned char> bytes) {
           }};
 }
 
-std::optional<tByteSource> openByteSource(const std::string& path) {
-  auto file = std::make_shared<tOpenFile>(tOpenFile{tStream(platform::openRegularFile(path))});
-  if (!file->stream) return std::nullopt;
+tStepResult failureOf(const platform::tOpened& opened) {
+  using tKind = platform::tOpened::tKind;
+  switch (opened.kind) {
+    case tKind::opened:
+      return {};
+    case tKind::missing:
+      return {tOutcome::missing, {}};
+    case tKind::notRegular:
+      return {tOutcome::notRegular, {}};
+    case tKind::failed:
+      break;
+  }
+  return {tOutcome::cannotOpen, opened.reason};
+}
+
+tOpenedSource openByteSource(const std::string& path) {
+  const platform::tOpened opened = platform::openRegularFile(path);
+  auto file = std::make_shared<tOpenFile>(tOpenFile{tStream(opened.stream)});
+  if (!file->stream) return {std::nullopt, failureOf(opened)};
   const auto size = platform::regularFileSize(file->stream.get());
-  if (!size) return std::nullopt;
-  return tByteSource{*size, [file](std::uint64_t offset, std::span<unsigned char> out) {
-                       return file->readAt(offset, out);
-                     }};
+  if (!size) return {std::nullopt, {tOutcome::cannotOpen, platform::lastFailure()}};
+  return {tByteSource{*size,
+                      [file](std::uint64_t offset, std::span<unsigned char> out) {
+                        return file->readAt(offset, out);
+                      }},
+          {}};
 }

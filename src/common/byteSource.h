@@ -9,6 +9,9 @@
 #include <span>
 #include <string>
 
+#include "common/outcome.h"
+#include "platform/platform.h"
+
 struct tByteSource {
   std::uint64_t size = 0;
   /// Fills all of `out` from `offset`; false when the source does not hold those bytes.
@@ -18,6 +21,13 @@ struct tByteSource {
 /// Bytes already in memory; they must outlive the source.
 tByteSource memorySource(std::span<const unsigned char> bytes);
 
-/// The regular file `path`, opened for reading only; nothing when it cannot be opened, or names
-/// a folder or another kind of file (platform::openRegularFile).
-std::optional<tByteSource> openByteSource(const std::string& path);
+/// Why a file could not be opened for reading, as the conversions say it.
+tStepResult failureOf(const platform::tOpened& opened);
+
+struct tOpenedSource {
+  std::optional<tByteSource> source;
+  tStepResult failure;  // when there is no source
+};
+
+/// The regular file `path`, opened for reading only (platform::openRegularFile).
+tOpenedSource openByteSource(const std::string& path);

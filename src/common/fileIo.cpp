@@ -47,31 +47,37 @@ bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
 // whose every page the system must first map, than it saved in calls.
 constexpr std::size_t kWriteChunk = 1 << 17;
 
-bool writeAndClose(tStream file, const std::function<bool(const tByteSink&)>& produce) {
+// The system's reason for the first failure, or nothing when every byte is on the disk.
+std::optional<std::string> writeAndClose(tStream file,
+                                         const std::function<bool(const tByteSink&)>& produce,
+                                         bool& gaveUp) {
   std::FILE* stream = file.get();
   tBytes pending;
   pending.reserve(kWriteChunk);
-  bool written = true;
+  std::optional<std::string> failure;
+  auto write = [&](std::span<const unsigned char> bytes) {
+    if (!failure && !writeAll(stream, bytes)) failure = platform::lastFailure();
+  };
   auto flushPending = [&] {
-    written = written && writeAll(stream, pending);
+    write(pending);
     pending.clear();
   };
-  const bool produced = produce([&](std::span<const unsigned char> piece) {
+  gaveUp = !produce([&](std::span<const unsigned char> piece) {
     if (pending.size() + piece.size() > kWriteChunk) flushPending();
     if (piece.size() >= kWriteChunk) {
-      written = written && writeAll(stream, piece);
+      write(piece);
     } else {
       pending.insert(pending.end(), piece.begin(), piece.end());
     }
   });
-  written = written && produced;
   flushPending();
-  return closeWritten(std::move(file), true) && written;
+  if (!closeWritten(std::move(file), true) && !failure) failure = platform::lastFailure();
+  return failure;
 }
 
-// Where the system has permission bits, a new file may be read by no more people than the file
-// it is made from: reading or writing, as gzip does; never executing.
-constexpr std::uint32_t kReadWriteBits = 0666;
+tWritten cannotWrite(std::string reason) {
+  return {{tOutcome::cannotWriteHdb, std::move(reason)}, std::nullopt};
+}
 
 }  // namespace
 
@@ -118,26 +124,31 @@ bool closeWritten(tStream file, bool toDisk) {
   return std::fclose(file.release()) == 0 && onDisk;
 }
 
-void keepPrivacy(std::FILE* stream, const std::string& source,
-                 const std::optional<std::string>& replaced) {
-  const auto sourceBits = platform::permissionBits(source);
-  if (!sourceBits) return;
-  const auto replacedBits = replaced ? platform::permissionBits(*replaced) : std::nullopt;
-  platform::setPermissionBits(stream,
-                              *sourceBits & replacedBits.value_or(kReadWriteBits) & kReadWriteBits);
-}
-
-std::optional<platform::tHeldFile> writeFileReplacing(
-    const std::string& path, const std::string& source,
-    const std::function<bool(const tByteSink&)>& produce) {
+tWritten writeFileOver(const std::string& path, const std::string& source, bool pathWasFound,
+                       const std::function<bool(const tByteSink&)>& produce,
+                       const std::function<std::optional<tOutcome>()>& refusalOfFound) {
   auto temporary = tTemporaryFile::create(folderOf(path));
-  if (!temporary) return std::nullopt;
+  if (!temporary) return cannotWrite(platform::lastFailure());
   // Held from the start, while it is certainly the file this run made.
   auto held = platform::holdFile(temporary->file.path());
-  if (!held) return std::nullopt;
-  keepPrivacy(temporary->stream.get(), source, path);
-  if (!writeAndClose(std::move(temporary->stream), produce) || !temporary->file.replace(path)) {
-    return std::nullopt;
+  if (!held) return cannotWrite(platform::lastFailure());
+  platform::keepPrivacy(temporary->stream.get(), source, path);
+  bool gaveUp = false;
+  if (auto failure = writeAndClose(std::move(temporary->stream), produce, gaveUp)) {
+    return cannotWrite(std::move(*failure));
   }
-  return held;
+  if (gaveUp) return cannotWrite({});
+  if (!pathWasFound) {
+    switch (temporary->file.moveToNewName(path)) {
+      case platform::tCreateResult::created:
+        return {{}, std::move(held)};
+      case platform::tCreateResult::failed:
+        return cannotWrite(platform::lastFailure());
+      case platform::tCreateResult::alreadyExists:
+        if (const auto refused = refusalOfFound()) return {{*refused, {}}, std::nullopt};
+        break;
+    }
+  }
+  if (!temporary->file.replace(path)) return cannotWrite(platform::lastFailure());
+  return {{}, std::move(held)};
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/outcome.h"
 #include "platform/platform.h"
 
 using tBytes = std::vector<unsigned char>;
@@ -59,17 +60,22 @@ struct tOpenTemporaryFile {
 /// any of it may not have been written.
 bool closeWritten(tStream file, bool toDisk);
 
-/// Lets the file open in `stream` be read by no one whom `source`, the file it is made from,
-/// and `replaced`, a file it will replace where there is one, both keep out; execute bits are
-/// never given.
-void keepPrivacy(std::FILE* stream, const std::string& source,
-                 const std::optional<std::string>& replaced = std::nullopt);
+/// What became of writing a file over a name.
+struct tWritten {
+  /// `done`, `cannotWriteHdb` with the system's reason, or a refusal of a file found there.
+  tStepResult result;
+  /// The file written, held, once it has its name.
+  std::optional<platform::tHeldFile> held;
+};
 
-/// Writes what `produce` puts into its sink to a new file beside `path`, and moves that file
-/// over `path` only once every byte is written and on the disk, so that `path` is never left
-/// partly written, not even by a crash. The file keeps the privacy of `source` (keepPrivacy).
-/// `produce` returns false to give up. Returns the file written, held; on failure or when
-/// `produce` gives up, nothing, nothing is left behind and `path` keeps what it had.
-std::optional<platform::tHeldFile> writeFileReplacing(
-    const std::string& path, const std::string& source,
-    const std::function<bool(const tByteSink&)>& produce);
+/// Writes what `produce` puts into its sink to a new file beside `path`, and gives it the name
+/// `path` only once every byte is written and on the disk, so that `path` is never left partly
+/// written, not even by a crash. The file keeps the privacy of `source` (platform::keepPrivacy).
+/// Where the caller found no file named `path`, the new file never replaces one that arrived
+/// since: such a file is judged by `refusalOfFound`, as one there from the start would have
+/// been, and replaced only when it gives no refusal. `produce` returns false to give up, for a
+/// reason of its own: the outcome is then `cannotWriteHdb` without one. On any outcome but
+/// `done`, nothing is left behind and `path` keeps what it had.
+tWritten writeFileOver(const std::string& path, const std::string& source, bool pathWasFound,
+                       const std::function<bool(const tByteSink&)>& produce,
+                       const std::function<std::optional<tOutcome>()>& refusalOfFound);

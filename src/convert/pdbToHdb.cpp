@@ -9,42 +9,46 @@
 
 namespace {
 
-// Why the HDB file of `source` must not be written; nothing when it may. The output is judged
-// by file identity, so that another name of the same file counts too.
-std::optional<tConversionResult> refusal(const tHdbSource& source, const tBookFiles& files,
-                                         const tHdbFilesMade& made) {
-  if (hdbFileSize(source.layout) > kLargestHdbFile) return tConversionResult::tooLarge;
-  const auto output = platform::fileIdOf(files.output);
-  if (!output) return std::nullopt;
-  if (output == platform::fileIdOf(files.input)) return tConversionResult::ownOutput;
-  if (made.includes(*output)) return tConversionResult::alreadyMade;
-  if (!platform::mayWrite(files.output)) return tConversionResult::writeProtected;
+// Why a file found at the HDB file's name must not be replaced; nothing when it may. The
+// output is judged by file identity, so that another name of the same file counts too.
+std::optional<tOutcome> refusalOfFound(const tBookFiles& files, const platform::tFileId& output,
+                                       const tFilesMade& made) {
+  if (output == platform::fileIdOf(files.input)) return tOutcome::ownOutput;
+  if (made.includes(output)) return tOutcome::alreadyMade;
+  if (!platform::mayWrite(files.output)) return tOutcome::writeProtected;
   return std::nullopt;
 }
 
 }  // namespace
 
-bool tHdbFilesMade::includes(const platform::tFileId& id) const {
+bool tFilesMade::includes(const platform::tFileId& id) const {
   return std::any_of(files_.begin(), files_.end(),
                      [&](const platform::tHeldFile& file) { return file.id == id; });
 }
 
-tConversionResult pdbToHdb(const tBookFiles& files, std::string_view owner, tHdbFilesMade& made) {
-  const auto database = openByteSource(files.database);
-  if (!database) return tConversionResult::inputMissing;
-  if (folderOf(files.output) != folderOf(files.database)) {
-    return tConversionResult::outputElsewhere;
+tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made) {
+  const tOpenedSource database = openByteSource(files.database);
+  if (!database.source) return database.failure;
+  if (folderOf(files.output) != folderOf(files.database)) return {tOutcome::outputElsewhere, {}};
+  const auto source = prepareHdb(*database.source, files.bookName, owner);
+  if (!source) return {tOutcome::invalidDatabase, {}};
+  if (hdbFileSize(source->layout) > kLargestHdbFile) return {tOutcome::tooLarge, {}};
+  const auto found = platform::fileIdOf(files.output);
+  if (found) {
+    if (const auto refused = refusalOfFound(files, *found, made)) return {*refused, {}};
   }
-  const auto source = prepareHdb(*database, files.bookName, owner);
-  if (!source) return tConversionResult::invalidDatabase;
-  if (const auto refused = refusal(*source, files, made)) return *refused;
   bool databaseCutShort = false;
-  auto written = writeFileReplacing(files.output, files.input, [&](const tByteSink& sink) {
-    databaseCutShort = !writeHdbImage(*source, sink);
-    return !databaseCutShort;
-  });
-  if (databaseCutShort) return tConversionResult::invalidDatabase;
-  if (!written) return tConversionResult::outputFailed;
-  made.add(std::move(*written));
-  return tConversionResult::converted;
+  tWritten written = writeFileOver(
+      files.output, files.input, found.has_value(),
+      [&](const tByteSink& sink) {
+        databaseCutShort = !writeHdbImage(*source, sink);
+        return !databaseCutShort;
+      },
+      [&]() -> std::optional<tOutcome> {
+        const auto arrived = platform::fileIdOf(files.output);
+        return arrived ? refusalOfFound(files, *arrived, made) : std::nullopt;
+      });
+  if (databaseCutShort) return {tOutcome::invalidDatabase, {}};
+  if (written.held) made.add(std::move(*written.held));
+  return written.result;
 }

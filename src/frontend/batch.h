@@ -5,6 +5,6 @@
 #include "frontend/conversion.h"
 
 /// Converts the text the plan names with "palmall", if any, then the entries of the current
-/// directory that the plan selects, until the listing ends or a failure ends the run; the exit
-/// status.
+/// directory that the plan selects, passing over those that cannot be converted, and counts
+/// them; the exit status, the highest of any book's.
 int runBatch(tRun& run);

@@ -85,7 +85,7 @@ bool namesABook(std::string_view name) {
 }
 
 bool isPattern(std::string_view name) {
-  return contains(name, "*") || contains(name, "?");
+  return name.find_first_of("*?[") != std::string_view::npos;
 }
 
 tPlan planRun(const std::vector<std::string>& arguments,

@@ -32,8 +32,8 @@ struct tPlan {
 };
 
 /// The plan for the arguments after the program's name. A first argument that holds a book's
-/// extension and none of "*", "?" and "palmall" names a book, as does every further argument
-/// with such an extension; the first further argument without one is the owner. Otherwise the
+/// extension and not "palmall" names a book or a pattern, as does every further argument with
+/// such an extension; the first further argument without one is the owner. Otherwise the
 /// first argument is a key word, and the second the owner. "-h" asks for the usage text, alone
 /// or within a first argument that `namesAFile` finds no book for.
 tPlan planRun(const std::vector<std::string>& arguments,
@@ -43,5 +43,6 @@ bool namesTextFile(std::string_view name);
 bool namesDatabase(std::string_view name);
 /// A database or a text file, by its name.
 bool namesABook(std::string_view name);
-/// A name with a wildcard, which stands for the books it matches.
+/// A name with a wildcard ("*", "?", "["), which stands for the books it matches unless a file
+/// has that name.
 bool isPattern(std::string_view name);

@@ -1,5 +1,6 @@
 #include "frontend/conversion.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "textdoc/textToPdb.h"
@@ -8,39 +9,56 @@ namespace {
 
 tConverted convertDatabase(tRun& run, const std::string& name) {
   const tBookFiles files = databaseFiles(name);
-  const tConversionResult result = pdbToHdb(files, run.plan.owner, run.hdbFilesMade);
-  return {reportConversion(result, files), files.output};
+  return {report(pdbToHdb(files, run.plan.owner, run.filesMade), files), files.output};
 }
 
-tConverted convertTextFile(tRun& run, const std::string& name, tTextOrigin origin) {
+// An intermediate to be kept takes its name, where no file has that name, once the HDB file is
+// written; it is held like the run's HDB files.
+tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std::string& name) {
+  if (intermediate.moveToNewName(name) != platform::tCreateResult::created) {
+    return {tOutcome::cannotKeepIntermediate, platform::lastFailure()};
+  }
+  if (auto held = platform::holdFile(name)) run.filesMade.add(std::move(*held));
+  return {};
+}
+
+tConverted convertTextFile(tRun& run, const std::string& name) {
   tBookFiles files = textFiles(name);
   tTextResult text = textToPdb(files, run.compression);
-  const tBookOutcome firstStage = reportText(text.outcome, files, origin);
-  if (text.outcome != tTextOutcome::written) return {firstStage, files.output};
+  if (text.result.outcome != tOutcome::done) return {report(text.result, files), files.output};
+  reportTextWritten();
   files.database = text.intermediate->path();
-  const tConversionResult result = pdbToHdb(files, run.plan.owner, run.hdbFilesMade);
-  // An intermediate to be kept takes its name once the HDB file is written, where no file has
-  // that name; every other intermediate, and any after a failure, goes.
-  if (result == tConversionResult::converted && files.keepsIntermediate) {
-    text.intermediate->moveToNewName(files.intermediate);
+  const tStepResult converted = pdbToHdb(files, run.plan.owner, run.filesMade);
+  tBookOutcome outcome = report(converted, files);
+  // Every other intermediate, and any after a failure, goes with `text`.
+  if (converted.outcome == tOutcome::done && files.keepsIntermediate) {
+    const tStepResult kept = keepIntermediate(run, *text.intermediate, files.intermediate);
+    if (kept.outcome != tOutcome::done) outcome = report(kept, files);
   }
-  return {reportConversion(result, files), files.output};
+  return {outcome, files.output};
 }
 
 }  // namespace
 
-tConverted convertBook(tRun& run, const std::string& name, tRoute route, tTextOrigin origin) {
+tConverted convertBook(tRun& run, const std::string& name, tRoute route) {
   const tConverted converted =
-      route == tRoute::database ? convertDatabase(run, name) : convertTextFile(run, name, origin);
+      route == tRoute::database ? convertDatabase(run, name) : convertTextFile(run, name);
   // What a conversion printed is seen before the next one starts, however long the run.
   std::fflush(stdout);
   return converted;
 }
 
+bool metBeforeInThisRun(const tRun& run, const std::string& name) {
+  const auto id = platform::fileIdOf(name);
+  return id && (run.filesMade.includes(*id) ||
+                std::find(run.booksBeforeListing.begin(), run.booksBeforeListing.end(), *id) !=
+                    run.booksBeforeListing.end());
+}
+
 int endSingleRun(tRun& run, const tConverted& converted) {
   if (converted.outcome.status != kStatusDone) return converted.outcome.status;
   // The run makes no more files: what it held, the desktop's program may now have to itself.
-  run.hdbFilesMade = {};
+  run.filesMade = {};
   platform::openWithShell(converted.output);
   return kStatusDone;
 }

@@ -3,6 +3,7 @@
 // text through its intermediate database. The run's mode decides what follows.
 
 #include <string>
+#include <vector>
 
 #include "convert/pdbToHdb.h"
 #include "frontend/commandLine.h"
@@ -12,7 +13,9 @@
 struct tRun {
   tPlan plan;
   tCompression compression;  // how the blocks of a text are compressed
-  tHdbFilesMade hdbFilesMade;
+  tFilesMade filesMade;
+  /// The books converted before the listing is walked, which it passes over.
+  std::vector<platform::tFileId> booksBeforeListing;
 };
 
 enum class tRoute { database, text };
@@ -23,7 +26,11 @@ struct tConverted {
 };
 
 /// Converts the book `name` by `route`, and prints what becomes of it.
-tConverted convertBook(tRun& run, const std::string& name, tRoute route, tTextOrigin origin);
+tConverted convertBook(tRun& run, const std::string& name, tRoute route);
+
+/// True when `name` names a file that this run made, or a book it converted before the
+/// listing: a listing may show them.
+bool metBeforeInThisRun(const tRun& run, const std::string& name);
 
 /// Ends a run of one book: its HDB file, once converted, is handed to the desktop. The exit
 /// status.

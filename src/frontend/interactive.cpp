@@ -29,10 +29,17 @@ bool endsInDatabaseExtension(std::string_view path) {
 }  // namespace
 
 int runInteractive(tRun& run) {
-  auto chosen = platform::chooseFileToOpen();
-  if (!chosen) return kStatusFailed;
-  chosen = withDefaultExtension(*chosen);
+  const platform::tChoice choice = platform::chooseFileToOpen();
+  switch (choice.kind) {
+    case platform::tChoice::tKind::chosen:
+      break;
+    case platform::tChoice::tKind::cancelled:
+      return kStatusFailed;
+    case platform::tChoice::tKind::unavailable:
+      return reportNoDialog();
+  }
+  const std::string chosen = withDefaultExtension(choice.path);
   const tRoute route =
-      namesDatabase(*chosen) || endsInDatabaseExtension(*chosen) ? tRoute::database : tRoute::text;
-  return endSingleRun(run, convertBook(run, *chosen, route, tTextOrigin::found));
+      namesDatabase(chosen) || endsInDatabaseExtension(chosen) ? tRoute::database : tRoute::text;
+  return endSingleRun(run, convertBook(run, chosen, route));
 }

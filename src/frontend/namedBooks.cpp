@@ -1,6 +1,5 @@
 #include "frontend/namedBooks.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "common/names.h"
@@ -22,11 +21,12 @@ tRoute routeOf(std::string_view name) {
 
 // The books, each pattern replaced by the files it matches, which take the route the
 // pattern's extension gives them (as the system matched them, "*.txt" may give "Notes.Txt").
+// A name that names a file is that file, whatever wildcards it holds.
 std::vector<tNamedBook> namedBooks(const std::vector<std::string>& names) {
   using tKind = tNamedBook::tKind;
   std::vector<tNamedBook> books;
   for (const std::string& name : names) {
-    if (!isPattern(name)) {
+    if (!isPattern(name) || platform::nameIsTaken(name)) {
       books.push_back({tKind::book, name, routeOf(name)});
       continue;
     }
@@ -48,11 +48,11 @@ tConverted convert(tRun& run, const tNamedBook& book) {
     case tNamedBook::tKind::book:
       break;
     case tNamedBook::tKind::noMatch:
-      return {reportMissingBook(), {}};
+      return {reportNoMatch(book.name), {}};
     case tNamedBook::tKind::unreadableFolder:
       return {reportUnreadableFolder(std::string(folderOf(book.name))), {}};
   }
-  return convertBook(run, book.name, book.route, tTextOrigin::named);
+  return convertBook(run, book.name, book.route);
 }
 
 }  // namespace
@@ -61,9 +61,11 @@ int convertNamedBooks(tRun& run) {
   const std::vector<tNamedBook> books = namedBooks(run.plan.books);
   if (books.size() == 1) return endSingleRun(run, convert(run, books.front()));
   // Several books: each is converted whatever became of the others, and none is handed off.
-  int status = kStatusDone;
+  tTally tally;
   for (const tNamedBook& book : books) {
-    status = std::max(status, convert(run, book).outcome.status);
+    const tBookOutcome outcome = convert(run, book).outcome;
+    tally.count(outcome);
+    if (!outcome.runGoesOn) break;
   }
-  return status;
+  return tally.report();
 }

@@ -1,5 +1,7 @@
 #include "frontend/report.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +16,12 @@ void sayWithName(const char* format, const std::string& name) {
   std::printf(format, shownName(name).c_str());
 }
 
+std::string hexEscapeOf(unsigned char c) {
+  char escape[5];
+  std::snprintf(escape, sizeof escape, "\\x%02x", c);
+  return escape;
+}
+
 std::string escapeOf(unsigned char c) {
   switch (c) {
     case '\t':
@@ -25,109 +33,143 @@ std::string escapeOf(unsigned char c) {
     case 0x1B:
       return "\\e";
   }
-  char escape[5];
-  std::snprintf(escape, sizeof escape, "\\x%02x", c);
-  return escape;
+  return hexEscapeOf(c);
 }
 
-// U+0080 to U+009F, the C1 controls, as UTF-8 writes them: C2 80 to C2 9F.
-bool startsAControlOfC1(std::string_view text, std::size_t at) {
-  return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xC2 &&
-         (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80;
+// The length of the valid UTF-8 sequence of more than one byte that starts at `at`, or 0: no
+// sequence longer than it must be, none for a surrogate, none beyond U+10FFFF.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || text.size() - at < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
 }
+
+// How a message shows its book: by which of its names, and whether the system's reason follows.
+enum class tShownName { none, input, intermediate, output };
+
+struct tMessage {
+  const char* format;  // a %s for the name, and one for the reason where there is one
+  tShownName name;
+  bool withReason;
+  tBookOutcome meaning;
+};
 
 constexpr tBookOutcome kConverted{kStatusDone, true};
-// Passed over by a run over a listing.
-constexpr tBookOutcome kRefused{kStatusFailed, true};
-constexpr tBookOutcome kFailed{kStatusFailed, false};
-constexpr tBookOutcome kNotWritten{kStatusCannotWrite, false};
+constexpr tBookOutcome kNotConverted{kStatusFailed, true};
+constexpr tBookOutcome kNotWritten{kStatusCannotWrite, true};
+
+// Every outcome of a book: its message, its exit status, and whether a run over several books
+// goes on; in the order of tOutcome.
+constexpr std::array kMessages = {
+    tMessage{"%s created.\r\n", tShownName::output, false, kConverted},
+    tMessage{"error: %s not found\r\n", tShownName::input, false, kNotConverted},
+    tMessage{"error: %s is not a regular file\r\n", tShownName::input, false, kNotConverted},
+    tMessage{"error: cannot open %s: %s\r\n", tShownName::input, true, kNotConverted},
+    tMessage{"error: invalid .pdb file %s\r\n", tShownName::input, false, kNotConverted},
+    tMessage{"\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten},
+    tMessage{"error: %s is too large\r\n", tShownName::input, false, kNotConverted},
+    tMessage{"error: %s would be its own output\r\n", tShownName::input, false, kNotConverted},
+    tMessage{"error: %s would have its output outside its folder\r\n", tShownName::input, false,
+             kNotConverted},
+    tMessage{"error: %s was already made by this run\r\n", tShownName::output, false,
+             kNotConverted},
+    tMessage{"error: %s is write-protected\r\n", tShownName::output, false, kNotConverted},
+    tMessage{"error: %s already exists\r\n", tShownName::intermediate, false, kNotConverted},
+    tMessage{"error: cannot write %s: %s\r\n", tShownName::output, true, kNotConverted},
+    tMessage{"error: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten},
+    tMessage{"\nerror: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten},
+    tMessage{"error: could not keep %s: %s\r\n", tShownName::intermediate, true, kNotWritten},
+    // Every text of the run would fail the same way.
+    tMessage{"\nfailed to select proper byte swapping algorithm\r\n",
+             tShownName::none,
+             false,
+             {kStatusFailed, false}},
+};
+static_assert(kMessages.size() == static_cast<std::size_t>(tOutcome::byteOrderUnknown) + 1);
+
+const std::string& nameShownBy(tShownName name, const tBookFiles& files) {
+  switch (name) {
+    case tShownName::input:
+      return files.input;
+    case tShownName::intermediate:
+      return files.intermediate;
+    case tShownName::output:
+    case tShownName::none:
+      break;
+  }
+  return files.output;
+}
 
 }  // namespace
 
 std::string shownName(std::string_view name) {
   std::string shown;
   shown.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
+  for (std::size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (startsAControlOfC1(name, i)) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(name[++i]));
-      shown += escape;
-    } else if (c < 0x20 || c == 0x7F) {
-      shown += escapeOf(c);
-    } else {
-      shown += name[i];
+    if (c < 0x80) {
+      shown += c < 0x20 || c == 0x7F ? escapeOf(c) : std::string(1, name[i]);
+      ++i;
+      continue;
     }
+    const std::size_t length = utf8SequenceAt(name, i);
+    if (length == 0) {
+      shown += hexEscapeOf(c);
+      ++i;
+      continue;
+    }
+    // U+0080 to U+009F, the C1 controls, as UTF-8 writes them: C2 80 to C2 9F.
+    const auto second = static_cast<unsigned char>(name[i + 1]);
+    if (c == 0xC2 && second <= 0x9F) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", second);
+      shown += escape;
+    } else {
+      shown.append(name.substr(i, length));
+    }
+    i += length;
   }
   return shown;
 }
 
-tBookOutcome reportConversion(tConversionResult result, const tBookFiles& files) {
-  switch (result) {
-    case tConversionResult::converted:
-      sayWithName("%s created.\r\n", files.output);
-      return kConverted;
-    case tConversionResult::inputMissing:
-      return reportMissingBook();
-    case tConversionResult::invalidDatabase:
-      sayWithName("error: invalid .pdb file %s\r\n", files.input);
-      return kRefused;
-    case tConversionResult::outputFailed:
-      say("error: output file not found\r\n");
-      return kFailed;
-    case tConversionResult::tooLarge:
-      sayWithName("error: %s is too large\r\n", files.input);
-      return kRefused;
-    case tConversionResult::ownOutput:
-      sayWithName("error: %s would be its own output\r\n", files.input);
-      return kRefused;
-    case tConversionResult::outputElsewhere:
-      sayWithName("error: %s would have its output outside its folder\r\n", files.input);
-      return kRefused;
-    case tConversionResult::alreadyMade:
-      sayWithName("error: %s was already made by this run\r\n", files.output);
-      return kRefused;
-    case tConversionResult::writeProtected:
-      sayWithName("error: %s is write-protected\r\n", files.output);
-      return kRefused;
+tBookOutcome report(const tStepResult& result, const tBookFiles& files) {
+  const tMessage& message = kMessages[static_cast<std::size_t>(result.outcome)];
+  const std::string name = shownName(nameShownBy(message.name, files));
+  if (message.withReason) {
+    std::printf(message.format, name.c_str(), result.reason.c_str());
+  } else if (message.name != tShownName::none) {
+    std::printf(message.format, name.c_str());
+  } else {
+    say(message.format);
   }
-  return kFailed;
+  return message.meaning;
 }
 
-tBookOutcome reportText(tTextOutcome outcome, const tBookFiles& files, tTextOrigin origin) {
-  switch (outcome) {
-    case tTextOutcome::written:
-      say("\n");
-      return kConverted;
-    case tTextOutcome::byteOrderUnknown:
-      say("\nfailed to select proper byte swapping algorithm");
-      return kFailed;
-    case tTextOutcome::cannotOpenText:
-      if (origin == tTextOrigin::named) return reportMissingBook();
-      say("problem opening files");
-      return kNotWritten;
-    case tTextOutcome::tooLarge:
-      sayWithName("error: %s is too large\r\n", files.input);
-      return kRefused;
-    case tTextOutcome::intermediateTaken:
-      sayWithName("error: %s already exists\r\n", files.intermediate);
-      return kRefused;
-    case tTextOutcome::cannotCreate:
-      say("problem opening files");
-      return kNotWritten;
-    case tTextOutcome::cannotWrite:
-      sayWithName("\nerror: could not write %s\r\n", files.intermediate);
-      return kNotWritten;
-    case tTextOutcome::cannotRead:
-      sayWithName("\nerror: could not read %s\r\n", files.input);
-      return kNotWritten;
-  }
-  return kNotWritten;
+void reportTextWritten() {
+  say("\n");
 }
 
-tBookOutcome reportMissingBook() {
-  say("error: file not found\r\n");
-  return kFailed;
+tBookOutcome reportNoMatch(const std::string& pattern) {
+  sayWithName("error: %s matches no file\r\n", pattern);
+  return kNotConverted;
 }
 
 tBookOutcome reportUnreadableFolder(const std::string& folder) {
@@ -136,7 +178,27 @@ tBookOutcome reportUnreadableFolder(const std::string& folder) {
   } else {
     sayWithName("error: cannot read the folder %s\r\n", folder);
   }
-  return kFailed;
+  return kNotConverted;
+}
+
+void tTally::count(const tBookOutcome& outcome) {
+  ++(outcome.status == kStatusDone ? converted_ : notConverted_);
+  status_ = std::max(status_, outcome.status);
+}
+
+int tTally::report() const {
+  if (converted_ + notConverted_ == 0) {
+    say("no books here\r\n");
+  } else {
+    std::printf("books converted: %s, not converted: %s\r\n", std::to_string(converted_).c_str(),
+                std::to_string(notConverted_).c_str());
+  }
+  return status_;
+}
+
+int reportNoDialog() {
+  say("error: no file dialog could be shown\r\n");
+  return kStatusFailed;
 }
 
 int reportOutOfMemory() {

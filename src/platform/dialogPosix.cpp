@@ -1,7 +1,9 @@
-// The open-file dialog on POSIX systems: zenity or kdialog where a display is present, else a
+// The open-file dialog on POSIX systems: zenity or kdialog where a display answers, else a
 // prompt on the terminal itself, so that standard output keeps only the program's messages.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,25 +20,57 @@ extern char** environ;
 namespace platform {
 namespace {
 
-enum class tDialogOutcome { unavailable, cancelled, chosen };
+using tKind = tChoice::tKind;
 
-struct tDialogAnswer {
-  tDialogOutcome outcome = tDialogOutcome::unavailable;
-  std::string path;
-};
-
-tDialogAnswer chosenOrCancelled(std::string path) {
+tChoice chosenOrCancelled(std::string path) {
   while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-  if (path.empty()) return {tDialogOutcome::cancelled, {}};
-  return {tDialogOutcome::chosen, path};
+  if (path.empty()) return {tKind::cancelled, {}};
+  return {tKind::chosen, path};
 }
 
-bool displayPresent() {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
+// True when a server listens on the local socket `path`; a name that begins with '@' is in the
+// abstract namespace (Linux).
+bool answersAt(std::string path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  std::copy(path.begin(), path.end(), address.sun_path);
+  if (path.front() == '@') address.sun_path[0] = '\0';
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+  const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  close(fd);
+  return answered;
+}
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+// An X display on this machine (":0", "unix:1.0") answers on its socket; one on another host is
+// taken to answer, and its dialog program tells otherwise.
+bool xDisplayAnswers(const std::string& display) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = display.substr(0, colon);
+  if (!host.empty() && host != "unix") return true;
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  const std::string socketPath = "/tmp/.X11-unix/X" + number;
+  return answersAt(socketPath) || answersAt("@" + socketPath);
+}
+
+bool waylandDisplayAnswers(const std::string& display) {
+  if (display.empty()) return false;
+  if (display.front() == '/') return answersAt(display);
+  const std::string runtime = environmentValue("XDG_RUNTIME_DIR");
+  return !runtime.empty() && answersAt(runtime + "/" + display);
+}
+
+bool displayAnswers() {
+  return waylandDisplayAnswers(environmentValue("WAYLAND_DISPLAY")) ||
+         (!environmentValue("DISPLAY").empty() && xDisplayAnswers(environmentValue("DISPLAY")));
 }
 
 std::string readAll(int fd) {
@@ -48,8 +82,10 @@ std::string readAll(int fd) {
   return text;
 }
 
-// Runs a dialog program and takes the path it prints; its other output goes nowhere.
-tDialogAnswer askProgram(std::vector<std::string> arguments) {
+// Runs a dialog program and takes the path it prints; its other output goes nowhere. It ends
+// with 0 once a file is chosen and with 1 when cancelled; anything else means it could not be
+// shown.
+tChoice askProgram(std::vector<std::string> arguments) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -74,24 +110,25 @@ tDialogAnswer askProgram(std::vector<std::string> arguments) {
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {tDialogOutcome::cancelled, {}};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {};
+  if (WEXITSTATUS(status) == 1) return {tKind::cancelled, {}};
   return chosenOrCancelled(path);
 }
 
-tDialogAnswer askZenity() {
+tChoice askZenity() {
   return askProgram({"zenity", "--file-selection", "--title=trevanto",
                      "--file-filter=Text Document Files (*.txt) | *.txt",
                      "--file-filter=Palm Documents (*.pdb) | *.pdb",
                      "--file-filter=All Files (*.*) | *"});
 }
 
-tDialogAnswer askKdialog() {
+tChoice askKdialog() {
   return askProgram({"kdialog", "--title", "trevanto", "--getopenfilename", ".",
                      "*.txt|Text Document Files (*.txt)\n*.pdb|Palm Documents (*.pdb)\n"
                      "*|All Files (*.*)"});
 }
 
-tDialogAnswer askTerminal() {
+tChoice askTerminal() {
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return {};
   const std::string prompt = "trevanto: file to convert (empty to cancel): ";
@@ -105,11 +142,11 @@ tDialogAnswer askTerminal() {
   return chosenOrCancelled(line);
 }
 
-tDialogAnswer askUser() {
-  if (displayPresent()) {
+tChoice askUser() {
+  if (displayAnswers()) {
     for (auto ask : {askZenity, askKdialog}) {
-      const tDialogAnswer answer = ask();
-      if (answer.outcome != tDialogOutcome::unavailable) return answer;
+      const tChoice answer = ask();
+      if (answer.kind != tKind::unavailable) return answer;
     }
   }
   return askTerminal();
@@ -117,16 +154,16 @@ tDialogAnswer askUser() {
 
 }  // namespace
 
-std::optional<std::string> chooseFileToOpen() {
-  const tDialogAnswer answer = askUser();
-  if (answer.outcome != tDialogOutcome::chosen) return std::nullopt;
+tChoice chooseFileToOpen() {
+  const tChoice answer = askUser();
+  if (answer.kind != tKind::chosen) return answer;
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(answer.path, error);
-  if (error) return std::nullopt;
+  if (error) return {};
   // As the Windows dialog does, the chosen file's folder becomes the current directory. When
   // that folder does not exist, the conversion finds no file there.
   std::filesystem::current_path(path.parent_path(), error);
-  return path.string();
+  return {tKind::chosen, path.string()};
 }
 
 }  // namespace platform

@@ -69,21 +69,29 @@ struct tFileId {
 /// The identity of the file that `path` names; nothing when there is none.
 std::optional<tFileId> fileIdOf(const std::string& path);
 
-/// The permission bits that `path` gives its owner, its group and others (POSIX mode bits);
-/// nothing where the system has no such bits or the file is missing.
-std::optional<std::uint32_t> permissionBits(const std::string& path);
-
 /// False when `path` names a regular file that this process may not write: its permissions
 /// keep this user out (POSIX), or it is read-only (Windows). True for every other name.
 bool mayWrite(const std::string& path);
 
+/// The system's own words for why the last call into it on this thread failed ("Permission
+/// denied"); ask right after the call that failed.
+std::string lastFailure();
+
 // Reading.
 
-/// The regular file `path` opened for binary reading only; nullptr when it is missing, cannot
-/// be read, or is a folder, a pipe, a device or any other kind of file. The kind is known
-/// before the file is opened, so that nothing but a regular file is ever opened; opening never
-/// waits.
-std::FILE* openRegularFile(const std::string& path);
+/// What became of opening a file for reading.
+struct tOpened {
+  enum class tKind { opened, missing, notRegular, failed };
+  tKind kind = tKind::failed;
+  std::FILE* stream = nullptr;  // open for binary reading only, when opened
+  std::string reason;           // the system's words, when failed
+};
+
+/// Opens the regular file `path` for binary reading only. A folder, a pipe, a device or any
+/// other kind of file is `notRegular`, known from what was opened before anything could be
+/// read, so that opening a pipe never releases a program that waits to write into it; opening
+/// never waits.
+tOpened openRegularFile(const std::string& path);
 
 /// The size of the regular file open in `stream`; nothing for any other kind.
 std::optional<std::uint64_t> regularFileSize(std::FILE* stream);
@@ -101,15 +109,20 @@ struct tNewFile {
 };
 
 /// Creates `path`, hidden, for binary writing, only when no file of that name exists, in one
-/// step, so that a file this run did not create is never emptied. Only its owner may read it so
+/// step, so that a file this run did not create is never emptied; `failed` leaves its reason
+/// to lastFailure. Only its owner may read it so
 /// far. An interruption removes it until it is moved to a name of its own or removed; no
 /// interruption falls between its creation and that arrangement. Call from the run's own
 /// thread.
 tNewFile createTemporaryFile(const std::string& path);
 
-/// Gives the file open in `stream` the permission bits `bits`; nothing happens where the
-/// system has no such bits.
-void setPermissionBits(std::FILE* stream, std::uint32_t bits);
+/// Lets the file open in `stream`, made from `source`, be read by no more people than
+/// `source`, nor than `replaced`, the file it will replace where there is one. Where the system
+/// has permission bits: those of a class of users that may not read `source` are not given, a
+/// group's only when the file's group is `source`'s, execute bits never; a run by the superuser
+/// gives the file `source`'s owner and group. Elsewhere the folder decides who may read it.
+void keepPrivacy(std::FILE* stream, const std::string& source,
+                 const std::optional<std::string>& replaced = std::nullopt);
 
 /// Writes out what `stream` holds and waits until the disk has it, so that a crash cannot
 /// leave the file empty or partly written.
@@ -174,11 +187,18 @@ tMatches filesMatching(const std::string& pattern);
 
 // The desktop.
 
+/// What the open-file dialog gave: the chosen file's full path, a cancel, or nothing at all
+/// because no dialog could be shown.
+struct tChoice {
+  enum class tKind { chosen, cancelled, unavailable };
+  tKind kind = tKind::unavailable;
+  std::string path;
+};
+
 /// The modal open-file dialog, offering text files first, then Palm documents, then all files,
-/// with "pdb" as the default extension. Returns the chosen file's full path, with the chosen
-/// file's folder made the current directory, or nothing when the user cancelled or no dialog
-/// could be shown.
-std::optional<std::string> chooseFileToOpen();
+/// with "pdb" as the default extension. Once a file is chosen, its folder is the current
+/// directory. A dialog that cannot be shown is no cancel: the next way of asking is tried.
+tChoice chooseFileToOpen();
 
 /// Hands `path` to the desktop's "open" action without waiting; what the desktop makes of it
 /// does not concern the caller. The desktop is given the file's absolute path, which no opener

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <thread>
@@ -178,33 +179,82 @@ std::optional<tFileId> fileIdOf(const std::string& path) {
   return idOf(*status);
 }
 
-std::optional<std::uint32_t> permissionBits(const std::string& path) {
-  const auto status = statusOf(path);
-  if (!status) return std::nullopt;
-  return static_cast<std::uint32_t>(status->st_mode & 0777);
-}
-
 bool mayWrite(const std::string& path) {
   if (!isRegularFile(path)) return true;
   // As this process's own user and groups, not as the user who started it.
   return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-std::FILE* openRegularFile(const std::string& path) {
-  // A pipe, a socket or a device is never opened: opening a pipe would release a writer that
-  // waits for a reader. The file is checked again once open, in case another took its name.
-  if (!isRegularFile(path)) return nullptr;
+std::string lastFailure() {
+  return std::strerror(errno);
+}
+
+namespace {
+
+tOpened openFailure(const std::string& path) {
+  // A dangling link's name is taken: it is there, and cannot be opened.
+  if ((errno == ENOENT || errno == ENOTDIR) && !nameIsTaken(path)) {
+    return {tOpened::tKind::missing, nullptr, {}};
+  }
+  return {tOpened::tKind::failed, nullptr, lastFailure()};
+}
+
+tOpened openedAs(int fd) {
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream != nullptr) return {tOpened::tKind::opened, stream, {}};
+  tOpened failed{tOpened::tKind::failed, nullptr, lastFailure()};
+  close(fd);
+  return failed;
+}
+
+// Where the system names every open file in /proc, a file is opened for reading through the
+// handle that told its kind: no other file can take its name in between.
+std::optional<int> reopenForReading(int pathOnly) {
+  const std::string name = "/proc/self/fd/" + std::to_string(pathOnly);
+  const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  if (errno == ENOENT) return std::nullopt;
+  return -1;
+}
+
+// Without such handles: the name is looked at, opened without waiting, and looked at again.
+tOpened openCheckingTwice(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return openFailure(path);
+  if (!S_ISREG(status->st_mode)) return {tOpened::tKind::notRegular, nullptr, {}};
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+  if (fd < 0) return openFailure(path);
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
-    return nullptr;
+    return {tOpened::tKind::notRegular, nullptr, {}};
   }
-  std::FILE* stream = fdopen(fd, "rb");
-  if (stream == nullptr) close(fd);
-  return stream;
+  return openedAs(fd);
+}
+
+}  // namespace
+
+tOpened openRegularFile(const std::string& path) {
+#ifdef O_PATH
+  // A handle that reads nothing tells what the name names: a pipe opened so releases no writer
+  // that waits for a reader.
+  const int pathOnly = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (pathOnly < 0) return openFailure(path);
+  struct stat status {};
+  if (fstat(pathOnly, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(pathOnly);
+    return {tOpened::tKind::notRegular, nullptr, {}};
+  }
+  const std::optional<int> fd = reopenForReading(pathOnly);
+  tOpened failed{tOpened::tKind::failed, nullptr, fd && *fd < 0 ? lastFailure() : ""};
+  close(pathOnly);
+  if (!fd) return openCheckingTwice(path);
+  if (*fd < 0) return failed;
+  return openedAs(*fd);
+#else
+  return openCheckingTwice(path);
+#endif
 }
 
 std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
@@ -234,8 +284,23 @@ tNewFile createTemporaryFile(const std::string& path) {
   return {};
 }
 
-void setPermissionBits(std::FILE* stream, std::uint32_t bits) {
-  fchmod(fileno(stream), static_cast<mode_t>(bits));
+void keepPrivacy(std::FILE* stream, const std::string& source,
+                 const std::optional<std::string>& replaced) {
+  const auto from = statusOf(source);
+  if (!from) return;
+  const int fd = fileno(stream);
+  // The superuser converting another user's book makes the HDB file that user's.
+  if (geteuid() == 0 && fchown(fd, from->st_uid, from->st_gid) != 0) return;
+  struct stat made {};
+  if (fstat(fd, &made) != 0) return;
+  // Reading and writing, as gzip gives them; never executing.
+  mode_t bits = from->st_mode & 0666;
+  if ((bits & S_IRGRP) == 0 || made.st_gid != from->st_gid) bits &= ~mode_t{S_IRWXG};
+  if ((bits & S_IROTH) == 0) bits &= ~mode_t{S_IRWXO};
+  if (replaced) {
+    if (const auto old = statusOf(*replaced)) bits &= old->st_mode;
+  }
+  fchmod(fd, bits);
 }
 
 bool syncToDisk(std::FILE* stream) {

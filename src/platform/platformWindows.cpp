@@ -9,9 +9,11 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -264,29 +266,53 @@ std::optional<tFileId> fileIdOf(const std::string& path) {
   return id;
 }
 
-// Who may read a file follows from the rights its folder passes on.
-std::optional<std::uint32_t> permissionBits(const std::string&) {
-  return std::nullopt;
-}
-
 bool mayWrite(const std::string& path) {
   const DWORD attributes = attributesOf(systemPath(path));
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
          (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
-std::FILE* openRegularFile(const std::string& path) {
+std::string lastFailure() {
+  const DWORD error = GetLastError();
+  // The C runtime's own calls may fail without a word from the system.
+  if (error == ERROR_SUCCESS) return std::strerror(errno);
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::string reason = length == 0 ? "error " + std::to_string(error) : narrowed({text, length});
+  LocalFree(text);
+  // The system's sentence, without its full stop and line end.
+  while (!reason.empty() &&
+         (reason.back() == '.' || std::isspace(static_cast<unsigned char>(reason.back())))) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+tOpened openRegularFile(const std::string& path) {
   // Folders and devices are never opened; should another file take the name meanwhile, it is
   // refused once open.
-  if (!isRegularFile(path)) return nullptr;
-  const HANDLE handle = CreateFileW(systemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const std::wstring name = systemPath(path);
+  const DWORD attributes = attributesOf(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES && !namesADevice(name)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return {tOpened::tKind::missing, nullptr, {}};
+    }
+    return {tOpened::tKind::failed, nullptr, lastFailure()};
+  }
+  if (!isRegularFile(path)) return {tOpened::tKind::notRegular, nullptr, {}};
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {tOpened::tKind::failed, nullptr, lastFailure()};
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    return nullptr;
+    return {tOpened::tKind::notRegular, nullptr, {}};
   }
-  return streamOn(handle, _O_RDONLY, "rb");
+  std::FILE* stream = streamOn(handle, _O_RDONLY, "rb");
+  if (stream == nullptr) return {tOpened::tKind::failed, nullptr, lastFailure()};
+  return {tOpened::tKind::opened, stream, {}};
 }
 
 std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
@@ -327,7 +353,8 @@ tNewFile createTemporaryFile(const std::string& path) {
   return {};
 }
 
-void setPermissionBits(std::FILE*, std::uint32_t) {}
+// Who may read a file follows from the rights its folder passes on.
+void keepPrivacy(std::FILE*, const std::string&, const std::optional<std::string>&) {}
 
 bool syncToDisk(std::FILE* stream) {
   return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
@@ -470,7 +497,7 @@ constexpr char kFilters[] =
 
 }  // namespace
 
-std::optional<std::string> chooseFileToOpen() {
+tChoice chooseFileToOpen() {
   std::vector<char> fileBuffer(kPathBuffer);
   std::vector<char> titleBuffer(kPathBuffer);
   char* file = fileBuffer.data();
@@ -488,15 +515,15 @@ std::optional<std::string> chooseFileToOpen() {
   settings.lpstrDefExt = "pdb";
   // A failing dialog (CommDlgExtendedError tells why) may leave anything in the buffer, such as
   // the size a path would need: only a dialog that returns a choice has chosen.
-  if (!GetOpenFileNameA(&settings) || CommDlgExtendedError() != 0 || file[0] == '\0') {
-    return std::nullopt;
-  }
+  const bool returned = GetOpenFileNameA(&settings);
+  if (CommDlgExtendedError() != 0) return {tChoice::tKind::unavailable, {}};
+  if (!returned || file[0] == '\0') return {tChoice::tKind::cancelled, {}};
   // The narrow API speaks the system's code page: UTF-8 where the manifest is honoured.
   const std::string chosen = narrowed(widened(file, CP_ACP));
   // The dialog makes the chosen folder current already; should one not, the text route must
   // still work there.
   SetCurrentDirectoryW(widened(chosen.substr(0, startOfLastName(chosen))).c_str());
-  return chosen;
+  return {tChoice::tKind::chosen, chosen};
 }
 
 void openWithShell(const std::string& path) {

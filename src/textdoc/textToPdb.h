@@ -5,29 +5,16 @@
 
 #include "common/bookFiles.h"
 #include "common/fileIo.h"
+#include "common/outcome.h"
 #include "textdoc/pdbWriter.h"
 
-enum class tTextOutcome {
-  /// The intermediate is written, complete.
-  written,
-  /// The host keeps its bytes in neither order.
-  byteOrderUnknown,
-  /// The text could not be opened as a regular file.
-  cannotOpenText,
-  /// Refused: the text is larger than a database can hold.
-  tooLarge,
-  /// Refused: the name the intermediate is to be kept under is taken.
-  intermediateTaken,
-  /// No file could be created for the intermediate.
-  cannotCreate,
-  /// The intermediate could not be written.
-  cannotWrite,
-  /// The text could not be read to its end.
-  cannotRead,
-};
-
 struct tTextResult {
-  tTextOutcome outcome = tTextOutcome::written;
+  /// `done` once the intermediate is written, complete; else why not: the text cannot be
+  /// opened (`missing`, `notRegular`, `cannotOpen`), read (`cannotRead`) or is `tooLarge`, the
+  /// name the intermediate is to be kept under is taken (`intermediateTaken`), the intermediate
+  /// cannot be made or written (`cannotCreateIntermediate`, `cannotWriteIntermediate`), or the
+  /// host keeps its bytes in neither order (`byteOrderUnknown`).
+  tStepResult result;
   /// The intermediate, under a hidden temporary name in the current directory, once written.
   std::optional<tTemporaryFile> intermediate;
 };
@@ -36,7 +23,7 @@ struct tTextResult {
 /// temporary name in the current directory, which it keeps until the caller gives it a name of
 /// its own. The database may be read by no more people than the text, and is on the disk
 /// before it is returned when it is to be kept. The text is read up to the size it has when it
-/// is opened. Every outcome but `written` leaves no file behind and touches none; a text larger
+/// is opened. Every outcome but `done` leaves no file behind and touches none; a text larger
 /// than kLargestText is refused, and so is one whose intermediate is to be kept under a name
 /// that is taken, since that file is not ours to overwrite.
 tTextResult textToPdb(const tBookFiles& files, const tCompression& compression);

@@ -7,6 +7,7 @@ PATH records each hand-off, so no test starts a real desktop program.
 """
 
 import os
+import re
 import resource
 import shlex
 import shutil
@@ -96,6 +97,28 @@ def created(name):
     return name.encode() + b" created.\r\n"
 
 
+def not_found(name):
+    """What the program prints for a book that no file names."""
+    return f"error: {name} not found\r\n".encode()
+
+
+def summary(converted, not_converted):
+    """The line that ends a run over several books or a listing."""
+    return f"books converted: {converted}, not converted: {not_converted}\r\n".encode()
+
+
+NO_BOOKS = b"no books here\r\n"
+
+# Stands in an expected output for the system's own words for a failure, which differ from one
+# system to another ("Permission denied", "Access denied").
+REASON = b"\0reason\0"
+
+
+def output_pattern(expected):
+    """A pattern that matches `expected`, each REASON in it standing for a reason."""
+    return b"[^\r\n]+".join(re.escape(part) for part in expected.split(REASON))
+
+
 def sample_book(name=b"Sample Book", text=b"Hello, hello world.\n"):
     return build_pdb([doc_header(1, len(text), 1), text], name=name)
 
@@ -149,10 +172,11 @@ class CliTestCase(unittest.TestCase):
 
     def run_trevanto(self, *arguments, cwd=None, file_size_limit=None, as_user=None,
                      program=BINARY, extra_env=None, timeout=120, memory_limit=None, umask=None,
-                     stdout=subprocess.PIPE):
+                     stdout=subprocess.PIPE, groups=None):
         """Runs the program (the built one, unless `program` names another) without a terminal
         of its own, so that nothing can prompt on the developer's terminal. Its output goes to
-        `stdout`, and is kept where that is a pipe."""
+        `stdout`, and is kept where that is a pipe. `groups`, a group and supplementary ones,
+        go with `as_user`."""
         def prepare_child():
             if file_size_limit is not None:
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -161,6 +185,9 @@ class CliTestCase(unittest.TestCase):
                 resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
             if umask is not None:
                 os.umask(umask)
+            if groups is not None:
+                os.setgroups(groups[1])
+                os.setgid(groups[0])
             if as_user is not None:
                 os.setuid(as_user)
 
@@ -170,6 +197,39 @@ class CliTestCase(unittest.TestCase):
             stdin=subprocess.DEVNULL, stdout=stdout, timeout=timeout,
             start_new_session=True, preexec_fn=prepare_child)
         return Result(completed)
+
+    def assert_output(self, result, expected, status):
+        """The program printed `expected`, REASON standing for any reason, and ended with
+        `status`."""
+        self.assertRegex(result.stdout, b"\\A" + output_pattern(expected) + b"\\Z")
+        self.assertEqual(result.status, status, result.stdout)
+
+    def run_paused(self, arguments, path, call, action, as_user=None):
+        """Runs the program under strace, which stops it at its first `call` of the file `path`,
+        named as the program names it; `action` runs while it is stopped, then it goes on."""
+        log = os.path.join(self.root, "paused.strace")
+        with open(log, "w"):
+            os.chmod(log, 0o666)
+        command = ["strace", "-o", log, "-P", path, "-e", "trace=" + call,
+                   "-e", f"inject={call}:signal=STOP:when=1", BINARY, *arguments]
+        env = self.environment()
+        # LeakSanitizer cannot look for leaks in a process that strace traces.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        strace = subprocess.Popen(
+            command, cwd=self.work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            start_new_session=True,
+            preexec_fn=None if as_user is None else lambda: os.setuid(as_user))
+        try:
+            program = stopped_program(strace, log)
+            action()
+            os.kill(program, signal.SIGCONT)
+            stdout, _ = strace.communicate(timeout=120)
+        finally:
+            if strace.poll() is None:
+                # Whatever went wrong, nothing stays stopped behind the test.
+                os.killpg(strace.pid, signal.SIGKILL)
+                strace.wait()
+        return Result(subprocess.CompletedProcess(command, strace.returncode, stdout))
 
     def listing(self, folder=None):
         """The entries of a folder in the order the system lists them, "." and ".." included,
@@ -247,6 +307,26 @@ class CliTestCase(unittest.TestCase):
 
     def assert_not_handed_off(self):
         self.assertEqual(self.handed_off(), [])
+
+
+def stopped_program(strace, log):
+    """The program that the strace process `strace` runs, once strace's `log` shows it stopped by
+    SIGSTOP: it is then the child of strace that runs BINARY (strace may start others)."""
+    deadline = time.monotonic() + 120
+    while True:
+        with open(log, errors="replace") as traced:
+            stopped = "--- stopped by SIGSTOP ---" in traced.read()
+        if stopped:
+            break
+        if time.monotonic() > deadline or strace.poll() is not None:
+            raise AssertionError("the program never stopped")
+        time.sleep(0.01)
+    with open(f"/proc/{strace.pid}/task/{strace.pid}/children") as children:
+        for child in children.read().split():
+            with open(f"/proc/{child}/cmdline", "rb") as command:
+                if command.read().split(b"\0")[0] == BINARY.encode():
+                    return int(child)
+    raise AssertionError("strace runs no program")
 
 
 def sparse_database(path, record_sizes):

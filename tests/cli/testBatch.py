@@ -2,11 +2,13 @@
 
 import os
 import shutil
+import socket
 import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, created, doc_header, sample_book
+from cliSupport import (NO_BOOKS, CliTestCase, build_pdb, created, doc_header, not_found,
+                        sample_book, summary)
 
 TEXT = b"A text file of the batch.\r\n"
 
@@ -21,7 +23,8 @@ class Batch(CliTestCase):
     def expected_output(self, converted):
         """The messages of the converted entries, in the order the listing gives them."""
         messages = {"a.pdb": created("a.hdb"), "b.txt": b"\n" + created("b.hdb")}
-        return b"".join(messages[name] for name in self.listing() if name in converted)
+        return (b"".join(messages[name] for name in self.listing() if name in converted)
+                + (summary(len(converted), 0) if converted else NO_BOOKS))
 
     def test_all_converts_databases_and_text_files(self):
         result = self.run_trevanto("all")
@@ -58,7 +61,9 @@ class Batch(CliTestCase):
         self.write("palmall.txt", TEXT)
         result = self.run_trevanto("palmall.txt")
         self.assertEqual(result.status, 0)
+        # The listing shows the text named again: it is converted once.
         self.assertTrue(result.stdout.startswith(b"\n" + created("palmall.hdb")), result.stdout)
+        self.assertTrue(result.stdout.endswith(summary(3, 0)), result.stdout)
         self.assertEqual(self.files(), ["a.hdb", "a.pdb", "b.hdb", "b.txt", "c.doc",
                                         "palmall.hdb", "palmall.txt"])
         self.assert_not_handed_off()
@@ -70,8 +75,9 @@ class BatchEntries(CliTestCase):
         self.write("bad.pdb", build_pdb([doc_header(), b"x"], type_=b"TEXT"))
         self.write("z.pdb", sample_book())
         result = self.run_trevanto("all")
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 1)
         self.assertIn(b"error: invalid .pdb file bad.pdb\r\n", result.stdout)
+        self.assertTrue(result.stdout.endswith(summary(2, 1)), result.stdout)
         self.assertEqual(self.files(), ["a.hdb", "a.pdb", "bad.pdb", "z.hdb", "z.pdb"])
 
     def test_which_names_count(self):
@@ -79,33 +85,16 @@ class BatchEntries(CliTestCase):
         self.write("Book.Pdb", sample_book())
         self.write("notes.Txt", TEXT)
         result = self.run_trevanto("all")
-        self.assertEqual(result.stdout, created("a.pdb.hak"))
+        self.assertEqual(result.stdout, created("a.pdb.hak") + summary(1, 0))
         self.assertEqual(self.files(), ["Book.Pdb", "a.pdb.bak", "a.pdb.hak", "notes.Txt"])
-
-    def test_a_folder_named_like_a_database_ends_the_batch(self):
-        os.mkdir(self.path("x.pdb"))
-        self.write("a.pdb", sample_book())
-        before = self.listing()
-        result = self.run_trevanto("all")
-        self.assertEqual(result.status, 1)
-        self.assertTrue(result.stdout.endswith(b"error: file not found\r\n"), result.stdout)
-        converted = before.index("a.pdb") < before.index("x.pdb")
-        self.assertEqual("a.hdb" in self.files(), converted)
-
-    def test_a_folder_named_like_a_text_ends_the_run_and_leaves_no_intermediate(self):
-        os.mkdir(self.path("notes.txt"))
-        result = self.run_trevanto("alltxt")
-        self.assertEqual(result.stdout, b"problem opening files")
-        self.assertEqual(result.status, 2)
-        self.assertEqual(self.files(), ["notes.txt"])
 
     def test_a_text_and_a_database_of_one_stem_make_one_hdb_file(self):
         self.write("b.txt", TEXT)
         self.write("b.pdb", sample_book(name=b"Database B"))
         first = next(name for name in self.listing() if name in ("b.txt", "b.pdb"))
         result = self.run_trevanto("all")
-        self.assertEqual(result.status, 0)
-        refused = b"error: b.hdb was already made by this run\r\n"
+        self.assertEqual(result.status, 1)
+        refused = b"error: b.hdb was already made by this run\r\n" + summary(1, 1)
         if first == "b.txt":
             self.assertEqual(result.stdout, b"\n" + created("b.hdb") + refused)
             self.assertEqual(self.read("b.hdb")[:32], b"b".ljust(32, b"\0"))
@@ -120,16 +109,131 @@ class BatchEntries(CliTestCase):
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.pdb", "pdbnotes.txt"])
-        # The listing may return the kept intermediate later: its HDB file, made by this run
-        # already, is not made again.
-        converted = b"\n" + created("pdbnotes.hdb")
-        refused = b"error: pdbnotes.hdb was already made by this run\r\n"
-        self.assertIn(result.stdout, [converted, converted + refused])
+        # The listing may show the kept intermediate too: made by this run, it is no book.
+        self.assertEqual(result.stdout, b"\n" + created("pdbnotes.hdb") + summary(1, 0))
         self.assertEqual(self.read("pdbnotes.hdb")[:32], b"pdbnotes".ljust(32, b"\0"))
 
     def test_an_empty_directory(self):
         result = self.run_trevanto("all")
-        self.assertEqual((result.stdout, result.status), (b"", 0))
+        self.assertEqual((result.stdout, result.status), (NO_BOOKS, 0))
+
+
+def make_socket(path):
+    with socket.socket(socket.AF_UNIX) as listener:
+        listener.bind(path)
+
+
+def make_unreadable(path):
+    with open(path, "wb") as out:
+        out.write(sample_book())
+    os.chmod(path, 0)
+
+
+NOT_REGULAR = "error: {} is not a regular file\r\n"
+TWELVE_BOOKS = [f"b{number:02}.pdb" for number in range(12)]
+
+
+class OddEntries(CliTestCase):
+    """A batch, and a run of several books, pass over every book they cannot convert, wherever
+    the listing shows it: each is named with its cause, the others are converted, and the run
+    ends with the highest status of its books."""
+
+    ODD_KINDS = {"a folder": (os.mkdir, NOT_REGULAR)}
+    if not cliSupport.ON_WINDOWS:
+        ODD_KINDS.update({
+            "a pipe": (os.mkfifo, NOT_REGULAR),
+            "a socket": (make_socket, NOT_REGULAR),
+            "a device": (lambda path: os.symlink("/dev/null", path), NOT_REGULAR),
+            "a dangling link": (lambda path: os.symlink("gone", path),
+                                "error: cannot open {}: No such file or directory\r\n"),
+            "a link loop": (lambda path: os.symlink(os.path.basename(path), path),
+                            "error: cannot open {}: Too many levels of symbolic links\r\n"),
+            "an unreadable book": (make_unreadable,
+                                   "error: cannot open {}: Permission denied\r\n"),
+        })
+
+    def setUp(self):
+        super().setUp()
+        for name in TWELVE_BOOKS:
+            self.write(name, sample_book())
+        self.order = [name for name in self.listing() if name in TWELVE_BOOKS]
+        # As root, the program runs as nobody: root may read any file.
+        self.as_user = 65534 if not cliSupport.ON_WINDOWS and os.geteuid() == 0 else None
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o777)
+
+    def replace_with(self, name, make):
+        os.remove(self.path(name))
+        make(self.path(name))
+
+    def restore(self, name):
+        path = self.path(name)
+        os.rmdir(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+        self.write(name, sample_book())
+        for entry in self.files():
+            if entry.endswith(".hdb"):
+                os.remove(self.path(entry))
+
+    def test_a_batch_passes_over_an_odd_entry_first_in_the_middle_or_last(self):
+        for kind, (make, message) in self.ODD_KINDS.items():
+            for position in [0, len(self.order) // 2, -1]:
+                odd = self.order[position]
+                with self.subTest(kind=kind, entry=odd):
+                    self.replace_with(odd, make)
+                    result = self.run_trevanto("all", as_user=self.as_user)
+                    expected = b"".join(message.format(odd).encode() if name == odd
+                                        else created(name[:-3] + "hdb")
+                                        for name in self.listing() if name in TWELVE_BOOKS)
+                    self.assertEqual((result.stdout, result.status),
+                                     (expected + summary(len(TWELVE_BOOKS) - 1, 1), 1))
+                    self.assertEqual(len([name for name in self.files() if name.endswith(".hdb")]),
+                                     len(TWELVE_BOOKS) - 1)
+                    self.restore(odd)
+
+    def test_several_books_pass_over_an_odd_one(self):
+        for kind, (make, message) in self.ODD_KINDS.items():
+            with self.subTest(kind=kind):
+                self.replace_with("b01.pdb", make)
+                result = self.run_trevanto("b00.pdb", "b01.pdb", "b02.pdb", as_user=self.as_user)
+                self.assertEqual((result.stdout, result.status),
+                                 (created("b00.hdb") + message.format("b01.pdb").encode()
+                                  + created("b02.hdb") + summary(2, 1), 1))
+                self.restore("b01.pdb")
+
+    def test_a_text_entry_that_is_no_file_is_passed_over(self):
+        makers = [os.mkdir] if cliSupport.ON_WINDOWS else [
+            os.mkdir, lambda path: os.symlink("/dev/null", path)]
+        self.write("z.txt", TEXT)
+        for make in makers:
+            with self.subTest(make=make):
+                make(self.path("d.txt"))
+                result = self.run_trevanto("alltxt", as_user=self.as_user)
+                expected = b"".join(NOT_REGULAR.format("d.txt").encode() if name == "d.txt"
+                                    else b"\n" + created("z.hdb")
+                                    for name in self.listing() if name.endswith(".txt"))
+                self.assertEqual((result.stdout, result.status), (expected + summary(1, 1), 1))
+                self.restore("d.txt")
+                os.remove(self.path("d.txt"))
+        self.assertEqual(self.files(), sorted(TWELVE_BOOKS + ["z.txt"]))
+
+    @unittest.skipIf(cliSupport.PREFIX or not shutil.which("strace"),
+                     "strace stops the native program midway")
+    def test_books_removed_or_made_unreadable_midway_are_passed_over(self):
+        removed, unreadable = self.order[-2], self.order[-1]
+
+        def change_the_folder():
+            os.remove(self.path(removed))
+            os.chmod(self.path(unreadable), 0)
+
+        # Stopped as it opens the third book, when the listing is read already.
+        result = self.run_paused(["allpdb"], self.order[2], "openat", change_the_folder,
+                                 as_user=self.as_user)
+        converted = [name[:-3] + "hdb" for name in self.order[:-2]]
+        self.assertEqual((result.stdout, result.status),
+                         (b"".join(created(hdb) for hdb in converted) + not_found(removed)
+                          + f"error: cannot open {unreadable}: Permission denied\r\n".encode()
+                          + summary(len(TWELVE_BOOKS) - 2, 2), 1))
+        self.assertEqual(self.files(), sorted(converted + self.order[:-2] + [unreadable]))
 
 
 class NamedBooks(CliTestCase):
@@ -143,7 +247,7 @@ class NamedBooks(CliTestCase):
                          "ball.txt", os.path.join("Randall", "Books", "bok.pdb")]:
             with self.subTest(argument):
                 result = self.run_trevanto(argument)
-                self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+                self.assertEqual((result.stdout, result.status), (not_found(argument), 1))
                 self.assertEqual(self.files(), ["Randall", "a.pdb", "b.txt"])
         self.assert_not_handed_off()
 
@@ -177,7 +281,7 @@ class Patterns(CliTestCase):
                  if cliSupport.ON_WINDOWS else BOOKS)
         hdbs = [os.path.join("books", name[:-3] + "hdb") for name in order]
         self.assertEqual((result.stdout, result.status),
-                         (b"".join(created(hdb) for hdb in hdbs), 0))
+                         (b"".join(created(hdb) for hdb in hdbs) + summary(2, 0), 0))
         self.assertEqual(self.files(self.path("books")),
                          ["folder.pdb", "notes.txt", "one.hdb", "one.pdb", "two.hdb", "two.pdb"])
         self.assertEqual(self.read(hdbs[1])[32:64], b"Reader".ljust(32, b"\0"))
@@ -189,7 +293,8 @@ class Patterns(CliTestCase):
                         os.path.join("gone", "*.pdb")]:
             with self.subTest(pattern):
                 result = self.run_trevanto(pattern)
-                self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+                self.assertEqual((result.stdout, result.status),
+                                 (f"error: {pattern} matches no file\r\n".encode(), 1))
         self.assertEqual(self.files(), ["books"])
         self.assert_not_handed_off()
 
@@ -229,7 +334,7 @@ class NamedFileWins(CliTestCase):
         self.write("all", b"a file named all")
         self.write("a.pdb", sample_book())
         result = self.run_trevanto("all")
-        self.assertEqual((result.stdout, result.status), (created("a.hdb"), 0))
+        self.assertEqual((result.stdout, result.status), (created("a.hdb") + summary(1, 0), 0))
 
 
 # A C library stand-in whose readdir fails with EIO after the first entries, as a failing disk
@@ -263,8 +368,8 @@ class UnreadableDirectory(CliTestCase):
         library = os.path.join(self.root, "failingReaddir.so")
         subprocess.run(["cc", "-shared", "-fPIC", "-o", library, source, "-ldl"], check=True)
         result = self.run_trevanto("all", extra_env={"LD_PRELOAD": library})
-        self.assertTrue(result.stdout.endswith(b"error: cannot read the current directory\r\n"),
-                        result.stdout)
+        self.assertRegex(result.stdout, rb"error: cannot read the current directory\r\n"
+                         rb"books converted: \d, not converted: 0\r\n\Z")
         self.assertEqual(result.status, 1)
 
     def test_a_directory_that_cannot_be_listed(self):
@@ -274,7 +379,7 @@ class UnreadableDirectory(CliTestCase):
         os.chmod(self.work, 0o311)
         nobody = 65534 if os.geteuid() == 0 else None
         result = self.run_trevanto("all", as_user=nobody)
-        self.assertEqual(result.stdout, b"error: cannot read the current directory\r\n")
+        self.assertEqual(result.stdout, b"error: cannot read the current directory\r\n" + NO_BOOKS)
         self.assertEqual(result.status, 1)
         os.chmod(self.work, 0o755)
 

@@ -5,7 +5,8 @@ import random
 import unittest
 
 import cliSupport
-from cliSupport import SYNTAX_ERROR, USAGE, CliTestCase, created, sample_book
+from cliSupport import (REASON, SYNTAX_ERROR, USAGE, CliTestCase, created, not_found, sample_book,
+                        summary)
 
 TEXT = b"A text of its own.\r\n"
 
@@ -67,7 +68,7 @@ class SeveralBooks(CliTestCase):
                 result = self.run_trevanto(*arguments)
                 self.assertEqual((result.stdout, result.status),
                                  (created("a.hdb") + b"\n" + created("b.hdb") +
-                                  created(os.path.join("sub", "C.hDB")), 0))
+                                  created(os.path.join("sub", "C.hDB")) + summary(3, 0), 0))
                 for hdb in ["a.hdb", "b.hdb", "sub/C.hDB"]:
                     self.assertEqual(self.read(hdb)[32:64], owner.ljust(32, b"\0"), hdb)
         self.assertEqual(self.read("sub/C.hDB")[:32], b"Book C".ljust(32, b"\0"))
@@ -79,17 +80,19 @@ class SeveralBooks(CliTestCase):
         self.write("big.txt", random.Random(5).randbytes(60000))
         cases = [
             (["a.pdb", "bad.pdb", "gone.txt", "b.txt", "gone.pdb"],
-             created("a.hdb") + b"error: invalid .pdb file bad.pdb\r\nerror: file not found\r\n"
-             + b"\n" + created("b.hdb") + b"error: file not found\r\n", 1),
+             created("a.hdb") + b"error: invalid .pdb file bad.pdb\r\n" + not_found("gone.txt")
+             + b"\n" + created("b.hdb") + not_found("gone.pdb") + summary(2, 3), 1),
             (["big.txt", "a.pdb"],
-             b"\nerror: could not write big.pdb\r\n" + created("a.hdb"), 2),
+             b"\nerror: cannot write big.pdb: " + REASON + b"\r\n" + created("a.hdb")
+             + summary(1, 1), 2),
             (["a.pdb", "a.pdb"],
-             created("a.hdb") + b"error: a.hdb was already made by this run\r\n", 1),
+             created("a.hdb") + b"error: a.hdb was already made by this run\r\n" + summary(1, 1),
+             1),
         ]
         for arguments, stdout, status in cases:
             with self.subTest(arguments=arguments):
                 result = self.run_trevanto(*arguments, file_size_limit=30000)
-                self.assertEqual((result.stdout, result.status), (stdout, status))
+                self.assert_output(result, stdout, status)
         self.assertEqual(self.files(),
                          ["a.hdb", "a.pdb", "b.hdb", "b.txt", "bad.pdb", "big.txt", "sub"])
         self.assert_not_handed_off()
@@ -126,7 +129,8 @@ class NamedFiles(CliTestCase):
         os.chmod(self.root, 0o755)
         os.chmod(self.work, 0o777)
         result = self.run_trevanto("Small/book.pdb", as_user=nobody)
-        self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+        self.assertEqual((result.stdout, result.status),
+                         (b"error: cannot open Small/book.pdb: Permission denied\r\n", 1))
         self.assertEqual(sorted(os.listdir(self.work)), ["Small", "a.pdb"])
 
 

@@ -30,6 +30,7 @@ PAGE = 4096
 KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "close", "rename", "renameat2", "link",
                "unlink"]
 NAMESPACE_FLAG = "TREVANTO_TEST_IN_NAMESPACE"
+NO_ROOM_FOR = b"error: cannot write %s: No space left on device\r\n"
 
 
 def words(count, seed):
@@ -127,14 +128,14 @@ class FullDisk(Durability):
         return outcomes
 
     def test_a_database_on_a_full_disk(self):
-        outcomes = self.sweep("database", {b"error: output file not found\r\n": 1})
+        outcomes = self.sweep("database", {NO_ROOM_FOR % b"book.hdb": 1})
         self.assertGreater(len(outcomes), 20, "a failure at every page of the output")
 
     def test_a_text_on_a_full_disk(self):
-        outcomes = self.sweep("text", {b"\nerror: could not write notes.pdb\r\n": 2,
-                                       b"\nerror: output file not found\r\n": 1})
-        self.assertIn(b"\nerror: could not write notes.pdb\r\n", outcomes)
-        self.assertIn(b"\nerror: output file not found\r\n", outcomes)
+        intermediate, hdb = b"\n" + NO_ROOM_FOR % b"notes.pdb", b"\n" + NO_ROOM_FOR % b"notes.hdb"
+        outcomes = self.sweep("text", {intermediate: 2, hdb: 1})
+        self.assertIn(intermediate, outcomes)
+        self.assertIn(hdb, outcomes)
 
 
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
@@ -154,13 +155,13 @@ class Traced(Durability):
 
     def traced(self, arguments, kill_at=None, signal_name="KILL", inject=None):
         """A run under strace, stopped by `signal_name` at the call `kill_at` or with the
-        tampering `inject` (strace's own words)."""
+        tampering `inject`, one or a list (strace's own words)."""
         command = ["strace", "-o", os.devnull, "-e", "trace=" + ",".join(KILL_POINTS + ["read"])]
         if kill_at:
             name, count = kill_at
             command += ["-e", f"inject={name}:signal={signal_name}:when={count}"]
-        if inject:
-            command += ["-e", "inject=" + inject]
+        for tampering in [inject] if isinstance(inject, str) else inject or []:
+            command += ["-e", "inject=" + tampering]
         return subprocess.run(command + cliSupport.PREFIX + [cliSupport.BINARY, *arguments],
                               cwd=self.work, env=self.environment(), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, start_new_session=True, timeout=120)
@@ -298,6 +299,40 @@ class KeptIntermediate(Traced):
         folder_synced = [n for n, call in enumerate(calls) if call.startswith("fsync(") and
                          call.split(">", 1)[0].endswith("/counted-kept")]
         self.assertTrue(folder_synced and folder_synced[-1] > moved[0], "then its folder")
+
+    def test_an_intermediate_that_cannot_be_kept_is_reported(self):
+        text = words(3000, 4)
+        # The new HDB file takes its name by the first renameat2, the intermediate by the second.
+        cases = [
+            (["renameat2:error=EIO:when=2"], "Input/output error"),
+            (["renameat2:error=ENOSPC:when=2"], "No space left on device"),
+            # A file system without the flag, and without hard links.
+            (["renameat2:error=EINVAL:when=2", "link:error=EPERM"], "Operation not permitted"),
+        ]
+        for inject, reason in cases:
+            with self.subTest(inject=inject):
+                for entry in os.listdir(self.work):
+                    os.remove(self.path(entry))
+                self.write("pdbnotes.txt", text)
+                failed = self.traced(["pdbnotes.txt"], inject=inject)
+                self.assertEqual((failed.stdout, failed.returncode),
+                                 (b"\npdbnotes.hdb created.\r\nerror: could not keep pdbnotes.pdb: "
+                                  + reason.encode() + b"\r\n", 2))
+                self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.txt"])
+
+    def test_a_file_that_takes_its_name_meanwhile_is_kept(self):
+        self.write("pdbnotes.txt", words(3000, 4))
+
+        def take_the_name():
+            self.write("pdbnotes.pdb", b"arrived meanwhile")
+
+        # Stopped as the intermediate reaches the disk, after its name was found free.
+        result = self.run_paused(["pdbnotes.txt"], "pdbnotes.txt", "read", take_the_name)
+        self.assertEqual((result.stdout, result.status),
+                         (b"\npdbnotes.hdb created.\r\n"
+                          b"error: could not keep pdbnotes.pdb: File exists\r\n", 2))
+        self.assertEqual(self.read("pdbnotes.pdb"), b"arrived meanwhile")
+        self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.pdb", "pdbnotes.txt"])
 
 
 def main():

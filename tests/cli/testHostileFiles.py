@@ -7,11 +7,12 @@ import os
 import shutil
 import stat
 import subprocess
+import threading
 import unittest
 
 import cliSupport
-from cliSupport import (CliTestCase, created, sample_book, sparse_database, wait_channel,
-                        waiting_writer)
+from cliSupport import (CliTestCase, created, sample_book, sparse_database, summary,
+                        wait_channel, waiting_writer)
 
 TEXT = b"A text of the folder.\r\n"
 GIB = 1 << 30
@@ -52,17 +53,41 @@ class Pipes(CliTestCase):
                 writer = waiting_writer(self, self.path("book.pdb"))
                 result = self.run_trevanto(*arguments, timeout=20)
                 self.assertEqual(result.status, 1)
-                self.assertTrue(result.stdout.endswith(b"error: file not found\r\n"))
+                self.assertIn(b"error: book.pdb is not a regular file\r\n", result.stdout)
                 self.assertEqual(wait_channel(writer), "wait_for_partner", "the writer waits on")
                 with open(self.path("book.pdb"), "rb") as pipe:
                     self.assertEqual(pipe.read(), b"data\n")
                 writer.wait(timeout=20)
                 os.remove(self.path("book.pdb"))
 
+    def test_a_name_swapped_between_a_book_and_a_pipe_never_releases_the_writer(self):
+        # What the name named is known from the file opened, before anything could be read.
+        writer = waiting_writer(self, self.path("pipe"))
+        self.write("book.pdb", sample_book())
+        swapping = threading.Event()
+
+        def swap():
+            while not swapping.is_set():
+                self.write("regular", sample_book())
+                os.replace(self.path("regular"), self.path("book.pdb"))
+                os.symlink("pipe", self.path("link"))
+                os.replace(self.path("link"), self.path("book.pdb"))
+
+        swapper = threading.Thread(target=swap)
+        swapper.start()
+        try:
+            for _ in range(150):
+                self.assertIn(self.run_trevanto("book.pdb", timeout=20).status, (0, 1))
+        finally:
+            swapping.set()
+            swapper.join()
+        self.assertEqual(wait_channel(writer), "wait_for_partner", "the writer waits on")
+
     def test_a_device_is_no_database(self):
         os.symlink("/dev/zero", self.path("zero.pdb"))
         result = self.run_trevanto("zero.pdb", timeout=20)
-        self.assertEqual((result.stdout, result.status), (b"error: file not found\r\n", 1))
+        self.assertEqual((result.stdout, result.status),
+                         (b"error: zero.pdb is not a regular file\r\n", 1))
 
 
 class OutputNeverTheInput(CliTestCase):
@@ -98,9 +123,10 @@ class OutputNeverTheInput(CliTestCase):
         self.write("book.pdb.hdb", sample_book(name=b"Itself"))
         self.write("z.pdb", sample_book())
         result = self.run_trevanto("all")
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 1)
         self.assertIn(b"error: book.pdb.hdb would be its own output\r\n", result.stdout)
         self.assertIn(created("z.hdb"), result.stdout)
+        self.assertTrue(result.stdout.endswith(summary(1, 1)), result.stdout)
         self.assertEqual(self.read("book.pdb.hdb"), sample_book(name=b"Itself"))
 
 
@@ -143,8 +169,8 @@ class OneRunOneHdb(CliTestCase):
         order = [name for name in self.listing() if name in texts]
         result = self.run_trevanto("alltxt")
         refusal = b"\nerror: notes.hdb was already made by this run\r\n"
-        self.assertEqual(result.stdout, b"\n" + created("notes.hdb") + refusal * 2)
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.stdout, b"\n" + created("notes.hdb") + refusal * 2 + summary(1, 2))
+        self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), sorted(["notes.hdb", *texts]))
         made = self.read("notes.hdb")
         for name in order:
@@ -175,7 +201,7 @@ class TooLarge(CliTestCase):
         self.make_too_large("big.pdb")
         self.write("z.pdb", sample_book())
         result = self.run_trevanto("allpdb", file_size_limit=1 << 20)
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 1)
         self.assertIn(b"error: big.pdb is too large\r\n", result.stdout)
         self.assertEqual(self.files(), ["big.pdb", "z.hdb", "z.pdb"])
 
@@ -216,6 +242,47 @@ class Privacy(CliTestCase):
                     os.chmod(self.path(hdb), old_mode)
                 self.assertEqual(self.run_trevanto(source, umask=0o022).status, 0)
                 self.assertEqual(stat.S_IMODE(os.stat(self.path(hdb)).st_mode), expected)
+
+    @unittest.skipUnless(os.geteuid() == 0, "books of other users and groups need root")
+    def test_a_group_that_may_read_the_input_keeps_its_bits_only_as_the_outputs_group(self):
+        # The book is root's and its group's; the runner, nobody, reads it as a member of that
+        # group, and makes files of its own group: that group may not read them.
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o777)
+        group = 100
+        for source in ["book.pdb", "pdbnotes.txt"]:
+            with self.subTest(source):
+                self.write(source, sample_book() if source.endswith(".pdb") else TEXT)
+                os.chown(self.path(source), 0, group)
+                os.chmod(self.path(source), 0o640)
+                result = self.run_trevanto(source, as_user=65534, groups=(65534, [group]))
+                self.assertEqual(result.status, 0)
+                outputs = [source[:-3] + "hdb"] + (["pdbnotes.pdb"] if "notes" in source else [])
+                for output in outputs:
+                    status = os.stat(self.path(output))
+                    self.assertEqual((status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)),
+                                     (65534, 65534, 0o600), output)
+        # Where the output's group is the book's, it keeps its reading.
+        self.write("shared.pdb", sample_book())
+        os.chown(self.path("shared.pdb"), 0, group)
+        os.chmod(self.path("shared.pdb"), 0o640)
+        self.assertEqual(self.run_trevanto("shared.pdb", as_user=65534,
+                                           groups=(group, [group])).status, 0)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("shared.hdb")).st_mode), 0o640)
+
+    @unittest.skipUnless(os.geteuid() == 0, "a run by root")
+    def test_root_gives_the_output_the_owner_and_group_of_the_input(self):
+        for source in ["book.pdb", "pdbnotes.txt"]:
+            with self.subTest(source):
+                self.write(source, sample_book() if source.endswith(".pdb") else TEXT)
+                os.chown(self.path(source), 65534, 65534)
+                os.chmod(self.path(source), 0o600)
+                self.assertEqual(self.run_trevanto(source).status, 0)
+                outputs = [source[:-3] + "hdb"] + (["pdbnotes.pdb"] if "notes" in source else [])
+                for output in outputs:
+                    status = os.stat(self.path(output))
+                    self.assertEqual((status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)),
+                                     (65534, 65534, 0o600), output)
 
     def test_a_kept_intermediate_keeps_the_privacy_of_its_text(self):
         self.write("pdbnotes.txt", TEXT)
@@ -261,7 +328,11 @@ class NamesThatDriveTheTerminal(CliTestCase):
             ({"k\x1bpdb.txt": text, "k\x1bpdb.pdb": sample_book()}, ["k\x1bpdb.txt"],
              b"error: k\\epdb.pdb already exists\r\n", 1),
             ({"n\x1b.txt": text, "n\x1b.txt~": text}, ["alltxt"],
-             b"\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n", 0),
+             b"\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n"
+             + summary(1, 1), 1),
+            # Bytes that are no UTF-8: 0xFF, and 0x9B, the CSI of an 8-bit terminal.
+            ({"d\udcff\udc9b.pdb": None}, ["all"],
+             b"error: d\\xff\\x9b.pdb is not a regular file\r\n" + summary(0, 1), 1),
             ({"c\u009b2J\u0085.pdb": sample_book()}, ["c\u009b2J\u0085.pdb"],
              b"c\\u009b2J\\u0085.hdb created.\r\n", 0),
         ]
@@ -271,7 +342,7 @@ class NamesThatDriveTheTerminal(CliTestCase):
         self.assertEqual(
             self.outcome({"w\x1b.txt": bytes(range(256)) * 40}, ["w\x1b.txt"],
                          file_size_limit=1000),
-            (b"\nerror: could not write w\\e.pdb\r\n", 2))
+            (b"\nerror: cannot write w\\e.pdb: File too large\r\n", 2))
 
     def test_the_real_name_reaches_the_file_and_the_desktop(self):
         name = "c\u009b2J.pdb" if cliSupport.ON_WINDOWS else "t\x1b[2Jt.pdb"
@@ -322,15 +393,62 @@ class WriteProtected(CliTestCase):
                 os.remove(self.path("book.hdb"))
         self.assert_not_handed_off()
 
+    @unittest.skipIf(cliSupport.PREFIX or not shutil.which("strace"),
+                     "strace stops the native program midway")
+    def test_one_that_arrives_during_the_run_is_kept_too(self):
+        self.write("book.pdb", sample_book())
+        # Stopped as it reads the book, once it found no HDB file there.
+        result = self.run_paused(["book.pdb"], "book.pdb", "read",
+                                 lambda: self.protect("book.hdb", self.runner),
+                                 as_user=self.as_user)
+        self.assertEqual((result.stdout, result.status),
+                         (b"error: book.hdb is write-protected\r\n", 1))
+        self.assertEqual(self.read("book.hdb"), b"the old HDB file")
+        self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
+
     def test_a_batch_passes_over_it(self):
         self.write("a.pdb", sample_book())
         self.write("z.txt", b"A text.\r\n")
         self.protect("a.hdb", self.runner)
         result = self.run_trevanto("all", as_user=self.as_user)
-        self.assertEqual(result.status, 0)
+        self.assertEqual(result.status, 1)
         self.assertIn(b"error: a.hdb is write-protected\r\n", result.stdout)
         self.assertIn(b"\n" + created("z.hdb"), result.stdout)
         self.assertEqual(self.read("a.hdb"), b"the old HDB file")
+
+
+@unittest.skipIf(cliSupport.ON_WINDOWS, "POSIX permissions of folders")
+class FoldersThatCannotBeWritten(CliTestCase):
+    """A folder that may not be written, or whose sticky bit keeps another user's files: the
+    message names the HDB file and says why, and a batch goes on."""
+
+    def setUp(self):
+        super().setUp()
+        self.as_user = 65534 if os.geteuid() == 0 else None
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o777)
+        os.mkdir(self.path("sub"))
+        self.write("sub/b.pdb", sample_book())
+        self.write("z.pdb", sample_book())
+
+    def test_a_read_only_folder(self):
+        os.chmod(self.path("sub"), 0o555)
+        result = self.run_trevanto("sub/b.pdb", "z.pdb", as_user=self.as_user)
+        self.assertEqual((result.stdout, result.status),
+                         (b"error: cannot write sub/b.hdb: Permission denied\r\n"
+                          + created("z.hdb") + summary(1, 1), 1))
+        self.assertEqual(self.files(self.path("sub")), ["b.pdb"])
+
+    @unittest.skipUnless(os.geteuid() == 0, "another user's file in a shared folder")
+    def test_a_sticky_folder_keeps_another_users_hdb(self):
+        os.chmod(self.path("sub"), 0o1777)
+        self.write("sub/b.hdb", b"another user's")
+        os.chmod(self.path("sub/b.hdb"), 0o666)
+        result = self.run_trevanto("sub/b.pdb", as_user=self.as_user)
+        self.assertEqual((result.stdout, result.status),
+                         (b"error: cannot write sub/b.hdb: Operation not permitted\r\n", 1))
+        self.assertEqual(self.read("sub/b.hdb"), b"another user's")
+        self.assertEqual(self.files(self.path("sub")), ["b.hdb", "b.pdb"])
 
 
 @unittest.skipIf(cliSupport.PREFIX, "two runs at once, many times over: native programs only")

@@ -12,7 +12,7 @@ import unittest
 
 import cliSupport
 from cliSupport import (CliTestCase, build_pdb, doc_header, hdb_book_name, sparse_database,
-                        windows_path)
+                        summary, windows_path)
 
 TEXT = b"Il \xc3\xa9tait une fois.\r\n"
 OWNER = "Владелец книг: полка №7"  # its 32nd byte is the first half of a letter
@@ -72,7 +72,7 @@ class NamesInAnyLanguage(CliTestCase):
                     "café红.txt": "\ncafé红.hdb created.\r\n",
                     "日本語.TXT": "\n日本語.hdb created.\r\n"}
         expected = "".join(messages[name] for name in self.listing() if name in messages)
-        self.assertEqual(result.stdout, expected.encode())
+        self.assertEqual(result.stdout, expected.encode() + summary(3, 0))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), sorted(["книга.pdb", "книга.hdb", "café红.txt",
                                                "café红.hdb", "日本語.TXT", "日本語.hdb"]))
@@ -82,6 +82,7 @@ class NamesInAnyLanguage(CliTestCase):
 
 
 # A database whose HDB file would pass 4 GiB - 1, made sparse.
+SUMMARY_OF_TWO = summary(1, 1).decode()
 TOO_LARGE = object()
 
 
@@ -110,15 +111,19 @@ class RefusalsInAnyLanguage(CliTestCase):
                 ({f"{stem}.pdb.hdb": russian_book()}, [f"{stem}.pdb.hdb"],
                  f"error: {stem}.pdb.hdb would be its own output\r\n", 1),
                 ({f"{stem}.txt": TEXT, f"{stem}.old.txt": TEXT}, ["alltxt"],
-                 f"\n{stem}.hdb created.\r\n\nerror: {stem}.hdb was already made by this run\r\n",
-                 0),
+                 f"\n{stem}.hdb created.\r\n\nerror: {stem}.hdb was already made by this run\r\n"
+                 + SUMMARY_OF_TWO, 1),
                 ({f"{stem}.txt": 65534 * 4096 + 1}, [f"{stem}.txt"],
                  f"error: {stem}.txt is too large\r\n", 1),
                 ({f"{stem}.txt": TEXT, f"{stem}.pdb": russian_book()}, [f"{stem}.txt"],
                  f"\n{stem}.hdb created.\r\n", 0),
                 ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}.pdb"],
-                 f"{stem}.hdb created.\r\nerror: {stem}.hdb was already made by this run\r\n",
-                 1),
+                 f"{stem}.hdb created.\r\nerror: {stem}.hdb was already made by this run\r\n"
+                 + SUMMARY_OF_TWO, 1),
+                ({}, [f"{stem}.pdb"], f"error: {stem}.pdb not found\r\n", 1),
+                ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}?.txt"],
+                 f"{stem}.hdb created.\r\nerror: {stem}?.txt matches no file\r\n"
+                 + SUMMARY_OF_TWO, 1),
                 ({f"{stem}.pdb": TOO_LARGE}, [f"{stem}.pdb"], f"error: {stem}.pdb is too large\r\n",
                  1),
             ]

@@ -96,9 +96,11 @@ class Install(PackagingTestCase):
     def test_the_manual_page_names_every_message_and_key_word(self):
         with open(os.path.join(SOURCE_DIR, "doc", "trevanto.1")) as page:
             text = page.read().replace("\\-", "-")
-        for needed in ["created.", "error: file not found", "error: invalid .pdb file",
-                       "error: output file not found", "already exists", "is too large",
-                       "error: could not write", "problem opening files",
+        for needed in ["created.", "not found", "is not a regular file", "error: cannot open",
+                       "matches no file", "error: invalid .pdb file", "error: cannot write",
+                       "already exists", "is too large", "error: could not keep",
+                       "books converted: ", "no books here",
+                       "error: no file dialog could be shown",
                        "error: cannot read the current directory", "would be its own output",
                        "would have its output outside its folder",
                        "was already made by this run", "error: out of memory",
@@ -204,7 +206,7 @@ class DebianPackage(PackagingTestCase):
             if select.select([main], [], [], 1)[0]:
                 shown += os.read(main, 4096)
         self.assertIn(b"book.hdb created.", shown)
-        self.assertIn(b"error: file not found", shown)
+        self.assertIn(b"error: gone.pdb not found", shown)
         # It waits, reading the terminal, until Enter comes.
         while not reading_its_terminal(shell.pid):
             self.assertLess(time.monotonic(), deadline)

@@ -75,7 +75,7 @@ class SingleDatabase(CliTestCase):
 class SingleDatabaseFailures(CliTestCase):
     def test_a_missing_database(self):
         result = self.run_trevanto("gone.pdb")
-        self.assertEqual(result.stdout, b"error: file not found\r\n")
+        self.assertEqual(result.stdout, b"error: gone.pdb not found\r\n")
         self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), [])
         self.assert_not_handed_off()
@@ -83,7 +83,7 @@ class SingleDatabaseFailures(CliTestCase):
     def test_a_folder_is_no_database(self):
         os.mkdir(self.path("folder.pdb"))
         result = self.run_trevanto("folder.pdb")
-        self.assertEqual(result.stdout, b"error: file not found\r\n")
+        self.assertEqual(result.stdout, b"error: folder.pdb is not a regular file\r\n")
         self.assertEqual(result.status, 1)
 
     def test_databases_that_are_no_palmdoc_book_or_are_damaged(self):
@@ -111,8 +111,8 @@ class SingleDatabaseFailures(CliTestCase):
         self.write("book.pdb", sample_book(text=b"x" * 3000))
         self.write("book.hdb", b"old")
         result = self.run_trevanto("book.pdb", file_size_limit=1000)
-        self.assertEqual(result.stdout, b"error: output file not found\r\n")
-        self.assertEqual(result.status, 1)
+        self.assert_output(result, b"error: cannot write book.hdb: " + cliSupport.REASON + b"\r\n",
+                           1)
         self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
         self.assertEqual(self.read("book.hdb"), b"old")
         self.assert_not_handed_off()

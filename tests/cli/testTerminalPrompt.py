@@ -3,8 +3,10 @@ pseudo-terminal here, while standard output keeps only the program's messages.""
 
 import os
 import pty
+import random
 import select
 import signal
+import socket
 import sys
 
 import cliSupport
@@ -13,8 +15,12 @@ from cliSupport import CliTestCase, sample_book, wait_channel, waiting_writer
 PROMPT_END = b"(empty to cancel): "
 
 
-class TerminalPrompt(CliTestCase):
-    def answer_prompt(self, answer, cwd=None):
+def not_regular(path):
+    return f"error: {path} is not a regular file\r\n".encode()
+
+
+class PromptTestCase(CliTestCase):
+    def answer_prompt(self, answer, cwd=None, extra_env=None):
         """Runs trevanto without arguments on a terminal of its own, answers its prompt, and
         returns what the terminal showed, its standard output and its exit status."""
         out_read, out_write = os.pipe()
@@ -24,7 +30,7 @@ class TerminalPrompt(CliTestCase):
                 os.dup2(out_write, 1)
                 os.chdir(cwd or self.work)
                 command = cliSupport.PREFIX + [cliSupport.BINARY]
-                os.execvpe(command[0], command, self.environment())
+                os.execvpe(command[0], command, {**self.environment(), **(extra_env or {})})
             finally:
                 os._exit(127)
         os.close(out_write)
@@ -57,6 +63,8 @@ class TerminalPrompt(CliTestCase):
             shown += os.read(terminal, 1024)
         return shown
 
+
+class TerminalPrompt(PromptTestCase):
     def test_a_database_chosen_by_name(self):
         self.write("book.pdb", sample_book())
         shown, stdout, status = self.answer_prompt(b"book.pdb\n")
@@ -102,12 +110,12 @@ class TerminalPrompt(CliTestCase):
             with self.subTest(make.__name__):
                 make(self.path(make.__name__ + ".pdb"))
                 _, stdout, status = self.answer_prompt(make.__name__.encode() + b".pdb\n")
-                self.assertEqual((stdout, status), (b"error: file not found\r\n", 1))
+                self.assertEqual((stdout, status), (not_regular(self.path(make.__name__ + ".pdb")), 1))
 
     def test_a_writer_waiting_on_a_pipe_is_not_released(self):
         writer = waiting_writer(self, self.path("book.pdb"))
         _, stdout, status = self.answer_prompt(b"book.pdb\n")
-        self.assertEqual((stdout, status), (b"error: file not found\r\n", 1))
+        self.assertEqual((stdout, status), (not_regular(self.path("book.pdb")), 1))
         self.assertEqual(wait_channel(writer), "wait_for_partner")
 
     def test_empty_input_or_end_of_input_cancels(self):
@@ -121,8 +129,60 @@ class TerminalPrompt(CliTestCase):
     def test_without_display_or_terminal_no_file_is_chosen(self):
         self.write("book.pdb", sample_book())
         result = self.run_trevanto()
-        self.assertEqual((result.stdout, result.status), (b"", 1))
+        self.assertEqual((result.stdout, result.status),
+                         (b"error: no file dialog could be shown\r\n", 1))
         self.assertEqual(self.files(), ["book.pdb"])
+
+
+def listening_display():
+    """An X display that a socket of this test answers on, in the abstract namespace; its name
+    and the socket."""
+    for number in random.sample(range(1000, 60000), 50):
+        listener = socket.socket(socket.AF_UNIX)
+        try:
+            listener.bind(f"\0/tmp/.X11-unix/X{number}")
+        except OSError:
+            listener.close()
+            continue
+        listener.listen()
+        return f":{number}", listener
+    raise AssertionError("no free display number")
+
+
+class DialogThatCannotBeShown(PromptTestCase):
+    """A dialog program that cannot show its window is no cancel: the terminal is asked."""
+
+    def install_dialog(self, name, exit_command):
+        """A stand-in for a dialog program that notes it was run and ends by `exit_command`."""
+        self.ran = os.path.join(self.root, "dialogs-run")
+        path = os.path.join(self.tools, name)
+        with open(path, "w") as out:
+            out.write(f"#!/bin/sh\necho {name} >> '{self.ran}'\n{exit_command}\n")
+        os.chmod(path, 0o755)
+
+    def dialogs_run(self):
+        if not os.path.exists(self.ran):
+            return []
+        with open(self.ran) as ran:
+            return ran.read().split()
+
+    def test_a_display_that_does_not_answer(self):
+        # zenity would end as a cancel does, were it started.
+        self.install_dialog("zenity", "exit 1")
+        self.write("book.pdb", sample_book())
+        _, stdout, status = self.answer_prompt(b"book.pdb\n", extra_env={"DISPLAY": ":59999"})
+        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + b" created.\r\n", 0))
+        self.assertEqual(self.dialogs_run(), [])
+
+    def test_dialog_programs_that_fail_on_a_display_that_answers(self):
+        self.install_dialog("zenity", "exit 255")
+        self.install_dialog("kdialog", "kill -ABRT $$")
+        display, listener = listening_display()
+        self.addCleanup(listener.close)
+        self.write("book.pdb", sample_book())
+        _, stdout, status = self.answer_prompt(b"book.pdb\n", extra_env={"DISPLAY": display})
+        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + b" created.\r\n", 0))
+        self.assertEqual(self.dialogs_run(), ["zenity", "kdialog"])
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ import stat
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, created, hdb_book_name, sample_book
+from cliSupport import REASON, CliTestCase, created, hdb_book_name, sample_book
 
 TEXT = b"It was the best of times,\r\nit was the worst of times.\r\n"
 
@@ -129,8 +129,8 @@ class TextRouteOnEveryCore(CliTestCase):
             with self.subTest(threads=threads):
                 result = self.run_trevanto("notes.txt", file_size_limit=30000,
                                            extra_env={"TREVANTO_THREADS": threads})
-                self.assertEqual(result.stdout, b"\nerror: could not write notes.pdb\r\n")
-                self.assertEqual(result.status, 2)
+                self.assert_output(result, b"\nerror: cannot write notes.pdb: " + REASON + b"\r\n",
+                                   2)
                 self.assertEqual(self.files(), ["notes.txt"])
 
 
@@ -210,18 +210,17 @@ class TextRouteRefusals(CliTestCase):
 
     def test_a_missing_text_or_a_folder(self):
         os.mkdir(self.path("folder.txt"))
-        for argument in ["missing.txt", "folder.txt"]:
+        for argument, message in [("missing.txt", b"error: missing.txt not found\r\n"),
+                                  ("folder.txt", b"error: folder.txt is not a regular file\r\n")]:
             with self.subTest(argument):
                 result = self.run_trevanto(argument)
-                self.assertEqual(result.stdout, b"error: file not found\r\n")
-                self.assertEqual(result.status, 1)
+                self.assertEqual((result.stdout, result.status), (message, 1))
         self.assertEqual(self.files(), ["folder.txt"])
 
     def test_an_intermediate_that_cannot_be_written_is_removed(self):
         self.write("notes.txt", bytes(range(256)) * 40)
         result = self.run_trevanto("notes.txt", file_size_limit=1000)
-        self.assertEqual(result.stdout, b"\nerror: could not write notes.pdb\r\n")
-        self.assertEqual(result.status, 2)
+        self.assert_output(result, b"\nerror: cannot write notes.pdb: " + REASON + b"\r\n", 2)
         self.assertEqual(self.files(), ["notes.txt"])
         self.assert_not_handed_off()
 
@@ -229,8 +228,7 @@ class TextRouteRefusals(CliTestCase):
         # Nobody, root included, creates files in /proc.
         self.write("notes.txt", TEXT)
         result = self.run_trevanto(self.path("notes.txt"), cwd="/proc")
-        self.assertEqual(result.stdout, b"problem opening files")
-        self.assertEqual(result.status, 2)
+        self.assert_output(result, b"error: cannot write notes.pdb: " + REASON + b"\r\n", 2)
         self.assertEqual(self.files(), ["notes.txt"])
 
 

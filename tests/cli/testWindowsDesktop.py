@@ -4,13 +4,14 @@ a space or a dot at the end. Exits with 77 for the POSIX program."""
 
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
 
 import cliSupport
 from cliSupport import (CliTestCase, build_pdb, created, doc_header, hdb_book_name, sample_book,
-                        windows_path)
+                        summary, windows_path)
 
 ASKS_FOR_A_KEY = "Press any key to close this window."
 
@@ -87,13 +88,27 @@ class WindowsDesktop(CliTestCase):
                 self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.txt"])
                 self.assertEqual(self.read("book.hdb"), b"the old HDB file")
 
+    def test_a_batch_passes_over_a_book_another_program_holds(self):
+        for name in ["a.pdb", "b.pdb", "c.pdb"]:
+            self.write(name, sample_book())
+        program = windows_path(cliSupport.BINARY)
+        shown, status = self.helper("locked", "b.pdb", f'"{program}" all')
+        lines = [re.escape(f"{name[:-3]}hdb created.") if name != "b.pdb"
+                 else r"error: cannot open b\.pdb: [^\n]+"
+                 for name in self.listing() if name.endswith(".pdb")]
+        self.assertRegex(shown, r"\A" + r"\n".join(lines) +
+                         r"\nbooks converted: 2, not converted: 1\n\Z")
+        self.assertEqual(status, 1)
+        self.assertEqual(self.files(), ["a.hdb", "a.pdb", "b.pdb", "c.hdb", "c.pdb"])
+
     def test_a_book_another_program_holds_is_reported_not_replaced_by_another(self):
         self.write("a.pdb", sample_book())
         os.mkdir(self.path("Small"))
         self.write("Small/book.pdb", sample_book())
         program = windows_path(cliSupport.BINARY)
         shown, status = self.helper("locked", "Small\\book.pdb", f'"{program}" Small\\book.pdb')
-        self.assertEqual((shown, status), ("error: file not found\n", 1))
+        self.assertRegex(shown, r"\Aerror: cannot open Small\\book\.pdb: [^\n]+\n\Z")
+        self.assertEqual(status, 1)
         self.assertEqual(self.files(), ["Small", "a.pdb"])
         self.assertEqual(self.files(self.path("Small")), ["book.pdb"])
         self.assert_not_handed_off()
@@ -119,7 +134,8 @@ class WindowsDesktop(CliTestCase):
         books = [windows_path(self.path("book.pdb")), windows_path(self.path("texts/notes.txt"))]
         result = self.run_trevanto(*books)
         self.assertEqual((result.stdout, result.status),
-                         (created(books[0][:-3] + "hdb") + b"\n" + created("notes.hdb"), 0))
+                         (created(books[0][:-3] + "hdb") + b"\n" + created("notes.hdb")
+                          + summary(2, 0), 0))
         self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.hdb", "texts"])
         self.assert_not_handed_off()
 

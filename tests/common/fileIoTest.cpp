@@ -13,14 +13,22 @@ using FileIo = tScratchDirectory;
 
 namespace {
 
+// Writes `bytes` over `path`, as found there or not, with `refusal` the judgement of a file
+// found there after all.
+tWritten writeOver(const std::string& path, const tTestBytes& bytes, bool found = true,
+                   std::optional<tOutcome> refusal = std::nullopt) {
+  return writeFileOver(
+      path, "", found,
+      [&](const tByteSink& sink) {
+        sink(std::span(bytes).first(bytes.size() / 2));
+        sink(std::span(bytes).subspan(bytes.size() / 2));
+        return true;
+      },
+      [&] { return refusal; });
+}
+
 bool replaceWith(const std::string& path, const tTestBytes& bytes) {
-  return writeFileReplacing(path, "",
-                            [&](const tByteSink& sink) {
-                              sink(std::span(bytes).first(bytes.size() / 2));
-                              sink(std::span(bytes).subspan(bytes.size() / 2));
-                              return true;
-                            })
-      .has_value();
+  return writeOver(path, bytes).result.outcome == tOutcome::done;
 }
 
 // A temporary file of the current directory, closed at once.
@@ -36,7 +44,7 @@ std::optional<tTemporaryFile> emptyTemporaryFile(std::string_view folder = "") {
 TEST_F(FileIo, AByteSourceReadsAnywhereInARegularFileAndNothingBeyondIt) {
   const tTestBytes content = patternBytes(200000);
   writeFile("big.bin", content);
-  const auto source = openByteSource("big.bin");
+  const auto source = openByteSource("big.bin").source;
   ASSERT_TRUE(source);
   EXPECT_EQ(source->size, content.size());
   tTestBytes piece(100);
@@ -45,10 +53,28 @@ TEST_F(FileIo, AByteSourceReadsAnywhereInARegularFileAndNothingBeyondIt) {
   ASSERT_TRUE(source->readAt(10, piece));
   EXPECT_TRUE(std::equal(piece.begin(), piece.end(), content.begin() + 10));
   EXPECT_FALSE(source->readAt(content.size() - 99, piece));
+}
 
-  EXPECT_FALSE(openByteSource("missing.bin"));
+TEST_F(FileIo, AFileThatCannotBeReadSaysWhy) {
   std::filesystem::create_directory("folder.pdb");
-  EXPECT_FALSE(openByteSource("folder.pdb"));
+  writeFile("locked.pdb", {1});
+  std::filesystem::permissions("locked.pdb", std::filesystem::perms::none);
+  const bool superuser = openByteSource("locked.pdb").source.has_value();
+  struct tCase {
+    const char* name;
+    tOutcome outcome;
+  };
+  const tCase cases[] = {{"missing.bin", tOutcome::missing},
+                         {"folder.pdb/missing.bin", tOutcome::missing},
+                         {"folder.pdb", tOutcome::notRegular},
+                         {"locked.pdb", superuser ? tOutcome::done : tOutcome::cannotOpen}};
+  for (const auto& test : cases) {
+    const tOpenedSource opened = openByteSource(test.name);
+    EXPECT_EQ(opened.source.has_value(), test.outcome == tOutcome::done) << test.name;
+    EXPECT_EQ(opened.failure.outcome, test.outcome) << test.name;
+    EXPECT_EQ(opened.failure.reason.empty(), test.outcome != tOutcome::cannotOpen) << test.name;
+  }
+  std::filesystem::permissions("locked.pdb", std::filesystem::perms::owner_all);
 }
 
 TEST(MemorySource, RefusesReadsPastItsEnd) {
@@ -82,15 +108,38 @@ TEST_F(FileIo, AFailedReplacementKeepsTheTargetAndRemovesTheTemporaryFile) {
   EXPECT_FALSE(replaceWith("out.hdb", tTestBytes{1, 2, 3}));
   EXPECT_EQ(listing(), std::vector<std::string>{"out.hdb"});
   EXPECT_EQ(readFile("out.hdb/keep"), tTestBytes{9});
-  EXPECT_FALSE(replaceWith("no-such-folder/out.hdb", tTestBytes{1}));
+  const tWritten nowhere = writeOver("no-such-folder/out.hdb", tTestBytes{1});
+  EXPECT_EQ(nowhere.result.outcome, tOutcome::cannotWriteHdb);
+  EXPECT_FALSE(nowhere.result.reason.empty());
+}
+
+TEST_F(FileIo, ANewFileNeverReplacesOneThatArrivedUnlessThatOneIsJudgedReplaceable) {
+  // The caller found no file; one arrived before the new file took the name.
+  writeFile("arrived.hdb", {9});
+  const tWritten refused = writeOver("arrived.hdb", tTestBytes{1}, false, tOutcome::writeProtected);
+  EXPECT_EQ(refused.result.outcome, tOutcome::writeProtected);
+  EXPECT_FALSE(refused.held);
+  EXPECT_EQ(readFile("arrived.hdb"), tTestBytes{9});
+  EXPECT_EQ(listing(), std::vector<std::string>{"arrived.hdb"});
+
+  EXPECT_EQ(writeOver("arrived.hdb", tTestBytes{1}, false).result.outcome, tOutcome::done);
+  EXPECT_EQ(readFile("arrived.hdb"), tTestBytes{1});
+  EXPECT_EQ(writeOver("new.hdb", tTestBytes{2}, false).result.outcome, tOutcome::done);
+  EXPECT_EQ(readFile("new.hdb"), tTestBytes{2});
+  EXPECT_EQ(listing(), (std::vector<std::string>{"arrived.hdb", "new.hdb"}));
 }
 
 TEST_F(FileIo, AWriterThatGivesUpLeavesTheTargetAsItWas) {
   writeFile("out.hdb", {1, 2, 3});
-  EXPECT_FALSE(writeFileReplacing("out.hdb", "", [](const tByteSink& sink) {
-    sink(tTestBytes(10, 0));
-    return false;
-  }));
+  const tWritten written = writeFileOver(
+      "out.hdb", "", true,
+      [](const tByteSink& sink) {
+        sink(tTestBytes(10, 0));
+        return false;
+      },
+      [] { return std::nullopt; });
+  EXPECT_EQ(written.result.outcome, tOutcome::cannotWriteHdb);
+  EXPECT_FALSE(written.held);
   EXPECT_EQ(listing(), std::vector<std::string>{"out.hdb"});
   EXPECT_EQ(readFile("out.hdb"), (tTestBytes{1, 2, 3}));
 }
@@ -152,10 +201,7 @@ TEST_F(FileIo, ATemporaryFileGoesUnlessItTakesANameOfItsOwn) {
 
 TEST_F(FileIo, TheFileWrittenIsHeldUnderItsIdentity) {
   ASSERT_TRUE(replaceWith("out.hdb", tTestBytes{1}));
-  const auto held = writeFileReplacing("out.hdb", "", [](const tByteSink& sink) {
-    sink(tTestBytes{2});
-    return true;
-  });
+  const auto held = writeOver("out.hdb", tTestBytes{2}).held;
   ASSERT_TRUE(held);
   EXPECT_EQ(platform::fileIdOf("out.hdb"), held->id);
   EXPECT_TRUE(held->hold);

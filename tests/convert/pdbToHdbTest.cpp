@@ -23,8 +23,8 @@ class PdbToHdb : public tScratchDirectory {
     return *hdbImageOf(*prepareHdb(memorySource(database), std::nullopt, "<"));
   }
 
-  tConversionResult convert(const std::string& name) {
-    return pdbToHdb(databaseFiles(name), "<", made_);
+  tOutcome convert(const std::string& name) {
+    return pdbToHdb(databaseFiles(name), "<", made_).outcome;
   }
 
   // The files made are held until the run ends: here, before the folder goes.
@@ -33,14 +33,14 @@ class PdbToHdb : public tScratchDirectory {
     tScratchDirectory::TearDown();
   }
 
-  tHdbFilesMade made_;
+  tFilesMade made_;
 };
 
 }  // namespace
 
 TEST_F(PdbToHdb, WritesTheHdbBesideTheDatabase) {
   writeFile("book.pdb", book());
-  EXPECT_EQ(convert("book.pdb"), tConversionResult::converted);
+  EXPECT_EQ(convert("book.pdb"), tOutcome::done);
   EXPECT_EQ(readFile("book.hdb"), expectedImage());
   EXPECT_EQ(readFile("book.pdb"), book());
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.hdb", "book.pdb"}));
@@ -53,7 +53,7 @@ TEST_F(PdbToHdb, TheBookNameAndTheFilesAreTheOnesGiven) {
   writeFile("notes.tmp", book());
   tBookFiles files = textFiles("notes.txt");
   files.database = "notes.tmp";
-  EXPECT_EQ(pdbToHdb(files, "Reader", made_), tConversionResult::converted);
+  EXPECT_EQ(pdbToHdb(files, "Reader", made_).outcome, tOutcome::done);
   const tTestBytes image = readFile("notes.hdb");
   EXPECT_EQ(std::string(image.begin(), image.begin() + 6), std::string("notes\0", 6));
   EXPECT_EQ(std::string(image.begin() + 32, image.begin() + 39), std::string("Reader\0", 7));
@@ -69,13 +69,13 @@ TEST_F(PdbToHdb, WhatCannotBeConvertedWritesNothing) {
   writeFile("self.pdb.hdb", book());
   struct tCase {
     const char* name;
-    tConversionResult result;
+    tOutcome result;
   };
   const tCase cases[] = {
-      {"gone.pdb", tConversionResult::inputMissing},
-      {"odd.pdb", tConversionResult::invalidDatabase},
-      {"ab.pdb/cd", tConversionResult::outputElsewhere},
-      {"self.pdb.hdb", tConversionResult::ownOutput},
+      {"gone.pdb", tOutcome::missing},
+      {"odd.pdb", tOutcome::invalidDatabase},
+      {"ab.pdb/cd", tOutcome::outputElsewhere},
+      {"self.pdb.hdb", tOutcome::ownOutput},
   };
   const auto before = listing();
   for (const auto& test : cases) EXPECT_EQ(convert(test.name), test.result) << test.name;
@@ -86,18 +86,17 @@ TEST_F(PdbToHdb, WhatCannotBeConvertedWritesNothing) {
 TEST_F(PdbToHdb, AnHdbMadeByThisRunOrWriteProtectedIsNotReplaced) {
   writeFile("book.pdb", book());
   writeFile("BOOK.PDB.pdb", book());
-  ASSERT_EQ(convert("book.pdb"), tConversionResult::converted);
+  ASSERT_EQ(convert("book.pdb"), tOutcome::done);
   tBookFiles again = databaseFiles("BOOK.PDB.pdb");
   again.output = "book.hdb";
-  EXPECT_EQ(pdbToHdb(again, "other", made_), tConversionResult::alreadyMade);
+  EXPECT_EQ(pdbToHdb(again, "other", made_).outcome, tOutcome::alreadyMade);
   EXPECT_EQ(readFile("book.hdb"), expectedImage());
 
   writeFile("other.pdb", book());
   writeFile("other.hdb", {7});
   std::filesystem::permissions("other.hdb", std::filesystem::perms::owner_read);
   const bool superuser = platform::mayWrite("other.hdb");
-  EXPECT_EQ(convert("other.pdb"),
-            superuser ? tConversionResult::converted : tConversionResult::writeProtected);
+  EXPECT_EQ(convert("other.pdb"), superuser ? tOutcome::done : tOutcome::writeProtected);
   if (!superuser) {
     EXPECT_EQ(readFile("other.hdb"), tTestBytes{7});
   }
@@ -107,14 +106,14 @@ TEST_F(PdbToHdb, AnHdbMadeByThisRunOrWriteProtectedIsNotReplaced) {
 TEST_F(PdbToHdb, AnExistingHdbIsReplacedWhole) {
   writeFile("book.pdb", book());
   writeFile("book.hdb", tTestBytes(5000, 0xEE));
-  EXPECT_EQ(convert("book.pdb"), tConversionResult::converted);
+  EXPECT_EQ(convert("book.pdb"), tOutcome::done);
   EXPECT_EQ(readFile("book.hdb"), expectedImage());
 }
 
 TEST_F(PdbToHdb, AnOutputThatCannotBeWrittenLeavesEverythingAsItWas) {
   writeFile("book.pdb", book());
   std::filesystem::create_directory("book.hdb");
-  EXPECT_EQ(convert("book.pdb"), tConversionResult::outputFailed);
+  EXPECT_EQ(convert("book.pdb"), tOutcome::cannotWriteHdb);
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.hdb", "book.pdb"}));
   EXPECT_TRUE(std::filesystem::is_directory("book.hdb"));
 }
@@ -122,6 +121,6 @@ TEST_F(PdbToHdb, AnOutputThatCannotBeWrittenLeavesEverythingAsItWas) {
 TEST_F(PdbToHdb, AReadOnlyDatabaseConverts) {
   writeFile("book.pdb", book());
   std::filesystem::permissions("book.pdb", std::filesystem::perms::owner_read);
-  EXPECT_EQ(convert("book.pdb"), tConversionResult::converted);
+  EXPECT_EQ(convert("book.pdb"), tOutcome::done);
   std::filesystem::permissions("book.pdb", std::filesystem::perms::owner_all);
 }

@@ -108,5 +108,6 @@ TEST(CommandLine, BooksAndPatternsAreKnownByTheirNames) {
   EXPECT_TRUE(namesTextFile("book.txt.pdb"));
   EXPECT_TRUE(isPattern("*.pdb"));
   EXPECT_TRUE(isPattern("book?.txt"));
-  EXPECT_FALSE(isPattern("[a].pdb"));
+  EXPECT_TRUE(isPattern("[ab].pdb"));
+  EXPECT_FALSE(isPattern("a(b).pdb"));
 }

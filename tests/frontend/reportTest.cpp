@@ -15,10 +15,19 @@ TEST(Report, NamesShowTheirControlCharactersEscapedAndEverythingElseAsItIs) {
       {"tab\tline\nend", "tab\\tline\\nend"},
       {std::string("nul\0.pdb", 8), "nul\\x00.pdb"},
       {"del\x7F\x1F", "del\\x7f\\x1f"},
-      // U+009B, the one-byte CSI, as UTF-8; U+00A0 and bytes that are no UTF-8 stay.
+      // U+009B, the one-byte CSI, as UTF-8; U+00A0 stays.
       {"c\xC2\x9B"
-       "2J\xC2\x80\xC2\xA0\x9B\xC2",
-       "c\\u009b2J\\u0080\xC2\xA0\x9B\xC2"},
+       "2J\xC2\x80\xC2\xA0",
+       "c\\u009b2J\\u0080\xC2\xA0"},
+      // Every byte that is no part of UTF-8: the CSI of an 8-bit terminal, a lead byte without
+      // its sequence, sequences longer than they must be, surrogates, beyond U+10FFFF.
+      {"\x9B"
+       "2J\xC2",
+       "\\x9b2J\\xc2"},
+      {"\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80",
+       "\\xc0\\xaf\\xe0\\x80\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80"},
+      // The longest of each length stay.
+      {"\xDF\xBF\xEF\xBF\xBD\xF4\x8F\xBF\xBF", "\xDF\xBF\xEF\xBF\xBD\xF4\x8F\xBF\xBF"},
   };
   for (const auto& test : cases) EXPECT_EQ(shownName(test.name), test.shown) << test.shown;
 }

@@ -91,7 +91,9 @@ TEST_F(Platform, WhatANameNamesIsToldWithoutOpeningIt) {
   EXPECT_FALSE(platform::isRegularFile("dangling.pdb"));
   ASSERT_EQ(mkfifo("pipe.pdb", 0600), 0);
   EXPECT_FALSE(platform::isRegularFile("pipe.pdb"));
-  EXPECT_EQ(platform::openRegularFile("pipe.pdb"), nullptr);
+  const platform::tOpened pipe = platform::openRegularFile("pipe.pdb");
+  EXPECT_EQ(pipe.kind, platform::tOpened::tKind::notRegular);
+  EXPECT_EQ(pipe.stream, nullptr);
 #endif
 }
 

@@ -21,8 +21,8 @@ class TextToPdb : public tScratchDirectory {
   /// nothing when the text was not written.
   std::optional<tTestBytes> convert(const std::string& name) {
     const tTextResult result = textToPdb(textFiles(name), {});
-    outcome_ = result.outcome;
-    if (outcome_ != tTextOutcome::written) {
+    outcome_ = result.result.outcome;
+    if (outcome_ != tOutcome::done) {
       EXPECT_FALSE(result.intermediate);
       return std::nullopt;
     }
@@ -31,7 +31,7 @@ class TextToPdb : public tScratchDirectory {
     return readFile(path);
   }
 
-  tTextOutcome outcome_ = tTextOutcome::written;
+  tOutcome outcome_ = tOutcome::done;
 };
 
 std::uint32_t big32(const tTestBytes& bytes, std::size_t offset) {
@@ -162,7 +162,7 @@ TEST_F(TextToPdb, OnlyAnIntermediateToBeKeptNeedsItsNameFree) {
   writeFile("bookpdb.txt", {'n', 'e', 'w'});
   writeFile("bookpdb.pdb", {'o', 'l', 'd'});
   EXPECT_FALSE(convert("bookpdb.txt"));
-  EXPECT_EQ(outcome_, tTextOutcome::intermediateTaken);
+  EXPECT_EQ(outcome_, tOutcome::intermediateTaken);
   EXPECT_EQ(readFile("book.pdb"), (tTestBytes{'o', 'l', 'd'}));
   EXPECT_EQ(readFile("bookpdb.pdb"), (tTestBytes{'o', 'l', 'd'}));
   EXPECT_EQ(listing(),
@@ -175,11 +175,11 @@ TEST_F(TextToPdb, TextsThatCannotBeConvertedLeaveNothing) {
   std::filesystem::create_directory("folder.txt");
   struct tCase {
     const char* text;
-    tTextOutcome outcome;
+    tOutcome outcome;
   };
-  const tCase cases[] = {{"big.txt", tTextOutcome::tooLarge},
-                         {"gone.txt", tTextOutcome::cannotOpenText},
-                         {"folder.txt", tTextOutcome::cannotOpenText}};
+  const tCase cases[] = {{"big.txt", tOutcome::tooLarge},
+                         {"gone.txt", tOutcome::missing},
+                         {"folder.txt", tOutcome::notRegular}};
   for (const auto& test : cases) {
     EXPECT_FALSE(convert(test.text));
     EXPECT_EQ(outcome_, test.outcome) << test.text;
