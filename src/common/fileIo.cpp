@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <memory>
 #include <random>
+#include <system_error>
+#include <thread>
 
 #include "common/names.h"
 #include "platform/platform.h"
@@ -47,16 +49,17 @@ bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
 // whose every page the system must first map, than it saved in calls.
 constexpr std::size_t kWriteChunk = 1 << 17;
 
-// The system's reason for the first failure, or nothing when every byte is on the disk.
-std::optional<std::string> writeAndClose(tStream file,
-                                         const std::function<bool(const tByteSink&)>& produce,
-                                         bool& gaveUp) {
-  std::FILE* stream = file.get();
+// Writes what `produce` gives into `stream`, all of it out of the process's buffers; the
+// system's reason for the first failure, or nothing when every byte is written.
+std::optional<std::string> writeOut(std::FILE* stream,
+                                    const std::function<bool(const tByteSink&)>& produce,
+                                    bool& gaveUp, std::uint64_t& bytes) {
   tBytes pending;
   pending.reserve(kWriteChunk);
   std::optional<std::string> failure;
-  auto write = [&](std::span<const unsigned char> bytes) {
-    if (!failure && !writeAll(stream, bytes)) failure = platform::lastFailure();
+  auto write = [&](std::span<const unsigned char> piece) {
+    if (!failure && !writeAll(stream, piece)) failure = platform::lastFailure();
+    bytes += piece.size();
   };
   auto flushPending = [&] {
     write(pending);
@@ -71,12 +74,60 @@ std::optional<std::string> writeAndClose(tStream file,
     }
   });
   flushPending();
-  if (!closeWritten(std::move(file), true) && !failure) failure = platform::lastFailure();
+  if (!failure && std::fflush(stream) != 0) failure = platform::lastFailure();
   return failure;
 }
 
-tWritten cannotWrite(std::string reason) {
-  return {{tOutcome::cannotWriteHdb, std::move(reason)}, std::nullopt};
+tStepResult cannotWrite(std::string reason) {
+  return {tOutcome::cannotWriteHdb, std::move(reason)};
+}
+
+// Gives the file written the name `path`: where the caller found none there, only when none
+// has arrived since; a file there that is not the one the caller judged is judged now.
+tStepResult giveName(tTemporaryFile& file, const std::string& path,
+                     const std::optional<platform::tFileId>& judged,
+                     const tRefusalOfFound& refusalOfFound) {
+  if (!judged) {
+    switch (file.moveToNewName(path)) {
+      case platform::tCreateResult::created:
+        return {};
+      case platform::tCreateResult::failed:
+        return cannotWrite(platform::lastFailure());
+      case platform::tCreateResult::alreadyExists:
+        break;
+    }
+  }
+  if (!judged || platform::fileIdOf(path) != judged) {
+    if (const auto refused = refusalOfFound()) return {*refused, {}};
+  }
+  if (!file.replace(path)) return cannotWrite(platform::lastFailure());
+  return {};
+}
+
+// More threads than this gain nothing: the disk takes the flushes one after the other.
+constexpr std::size_t kMostFlushingThreads = 8;
+
+// Each file's own flush, several side by side; the system's reason for each that failed.
+std::vector<std::optional<std::string>> syncSideBySide(std::span<std::FILE* const> streams) {
+  std::vector<std::optional<std::string>> failures(streams.size());
+  auto flushEvery = [&](std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < streams.size(); i += step) {
+      if (!platform::syncToDisk(streams[i])) failures[i] = platform::lastFailure();
+    }
+  };
+  const std::size_t threadCount = std::min(kMostFlushingThreads, streams.size());
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t t = 1; t < threadCount; ++t) threads.emplace_back(flushEvery, t, threadCount);
+  } catch (const std::system_error&) {
+    // Without threads, this one flushes what the others would have.
+    for (std::thread& thread : threads) thread.join();
+    flushEvery(0, 1);
+    return failures;
+  }
+  flushEvery(0, std::max<std::size_t>(threadCount, 1));
+  for (std::thread& thread : threads) thread.join();
+  return failures;
 }
 
 }  // namespace
@@ -124,31 +175,83 @@ bool closeWritten(tStream file, bool toDisk) {
   return std::fclose(file.release()) == 0 && onDisk;
 }
 
-tWritten writeFileOver(const std::string& path, const std::string& source, bool pathWasFound,
-                       const std::function<bool(const tByteSink&)>& produce,
-                       const std::function<std::optional<tOutcome>()>& refusalOfFound) {
-  auto temporary = tTemporaryFile::create(folderOf(path));
-  if (!temporary) return cannotWrite(platform::lastFailure());
-  // Held from the start, while it is certainly the file this run made.
-  auto held = platform::holdFile(temporary->file.path());
-  if (!held) return cannotWrite(platform::lastFailure());
-  platform::keepPrivacy(temporary->stream.get(), source, path);
-  bool gaveUp = false;
-  if (auto failure = writeAndClose(std::move(temporary->stream), produce, gaveUp)) {
-    return cannotWrite(std::move(*failure));
-  }
-  if (gaveUp) return cannotWrite({});
-  if (!pathWasFound) {
-    switch (temporary->file.moveToNewName(path)) {
-      case platform::tCreateResult::created:
-        return {{}, std::move(held)};
-      case platform::tCreateResult::failed:
-        return cannotWrite(platform::lastFailure());
-      case platform::tCreateResult::alreadyExists:
-        if (const auto refused = refusalOfFound()) return {{*refused, {}}, std::nullopt};
-        break;
+struct tWaitingFile {
+  tTemporaryFile file;
+  tStream stream;  // written, not yet flushed
+  std::string path;
+  std::optional<platform::tFileId> judged;
+  tRefusalOfFound refusalOfFound;
+};
+
+tCommitGroup::tCommitGroup(tBounds bounds) : bounds_(bounds) {}
+tCommitGroup::tCommitGroup(tCommitGroup&&) noexcept = default;
+tCommitGroup::~tCommitGroup() = default;
+
+bool tCommitGroup::empty() const {
+  return waiting_.empty();
+}
+
+bool tCommitGroup::full() const {
+  return waiting_.size() >= bounds_.files || bytes_ >= bounds_.bytes ||
+         (!waiting_.empty() && std::chrono::steady_clock::now() - firstCame_ >= bounds_.wait);
+}
+
+std::vector<tStepResult> tCommitGroup::commit() {
+  std::vector<std::FILE*> streams;
+  for (const tWaitingFile& waiting : waiting_) streams.push_back(waiting.stream.get());
+  std::vector<std::optional<std::string>> failures(streams.size());
+  if (!platform::syncFileSystemsOf(streams)) failures = syncSideBySide(streams);
+  std::vector<tStepResult> results;
+  std::vector<std::string_view> folders;
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    tWaitingFile& waiting = waiting_[i];
+    if (std::fclose(waiting.stream.release()) != 0 && !failures[i]) {
+      failures[i] = platform::lastFailure();
+    }
+    if (failures[i]) {
+      results.push_back(cannotWrite(std::move(*failures[i])));
+      continue;
+    }
+    results.push_back(giveName(waiting.file, waiting.path, waiting.judged, waiting.refusalOfFound));
+    const std::string_view folder = folderOf(waiting.path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
     }
   }
-  if (!temporary->file.replace(path)) return cannotWrite(platform::lastFailure());
+  for (const std::string_view folder : folders) platform::syncFolderOf(std::string(folder));
+  waiting_.clear();
+  bytes_ = 0;
+  return results;
+}
+
+tWritten writeFileOver(const std::string& path, const std::string& source,
+                       const std::optional<platform::tFileId>& judged,
+                       const std::function<bool(const tByteSink&)>& produce,
+                       const tRefusalOfFound& refusalOfFound, tCommitGroup* group) {
+  auto temporary = tTemporaryFile::create(folderOf(path));
+  if (!temporary) return {cannotWrite(platform::lastFailure()), std::nullopt};
+  // Held from the start, while it is certainly the file this run made.
+  auto held = platform::holdFile(temporary->file.path());
+  if (!held) return {cannotWrite(platform::lastFailure()), std::nullopt};
+  platform::keepPrivacy(temporary->stream.get(), source, path);
+  bool gaveUp = false;
+  std::uint64_t bytes = 0;
+  if (auto failure = writeOut(temporary->stream.get(), produce, gaveUp, bytes)) {
+    return {cannotWrite(std::move(*failure)), std::nullopt};
+  }
+  if (gaveUp) return {cannotWrite({}), std::nullopt};
+  if (group != nullptr) {
+    if (group->waiting_.empty()) group->firstCame_ = std::chrono::steady_clock::now();
+    group->bytes_ += bytes;
+    group->waiting_.push_back(
+        {std::move(temporary->file), std::move(temporary->stream), path, judged, refusalOfFound});
+    return {{}, std::move(held)};
+  }
+  if (!closeWritten(std::move(temporary->stream), true)) {
+    return {cannotWrite(platform::lastFailure()), std::nullopt};
+  }
+  tStepResult named = giveName(temporary->file, path, judged, refusalOfFound);
+  if (named.outcome != tOutcome::done) return {std::move(named), std::nullopt};
+  platform::syncFolderOf(path);
   return {{}, std::move(held)};
 }

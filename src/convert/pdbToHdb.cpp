@@ -26,7 +26,8 @@ bool tFilesMade::includes(const platform::tFileId& id) const {
                      [&](const platform::tHeldFile& file) { return file.id == id; });
 }
 
-tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made) {
+tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made,
+                     tCommitGroup* group) {
   const tOpenedSource database = openByteSource(files.database);
   if (!database.source) return database.failure;
   if (folderOf(files.output) != folderOf(files.database)) return {tOutcome::outputElsewhere, {}};
@@ -39,15 +40,17 @@ tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade
   }
   bool databaseCutShort = false;
   tWritten written = writeFileOver(
-      files.output, files.input, found.has_value(),
+      files.output, files.input, found,
       [&](const tByteSink& sink) {
         databaseCutShort = !writeHdbImage(*source, sink);
         return !databaseCutShort;
       },
-      [&]() -> std::optional<tOutcome> {
+      // Called when the file takes its name, which in a group is after this call.
+      [files, &made]() -> std::optional<tOutcome> {
         const auto arrived = platform::fileIdOf(files.output);
         return arrived ? refusalOfFound(files, *arrived, made) : std::nullopt;
-      });
+      },
+      group);
   if (databaseCutShort) return {tOutcome::invalidDatabase, {}};
   if (written.held) made.add(std::move(*written.held));
   return written.result;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/bookFiles.h"
+#include "common/fileIo.h"
 #include "common/outcome.h"
 #include "platform/platform.h"
 
@@ -25,5 +26,7 @@ class tFilesMade {
 /// Every outcome but `done` leaves the files as they were: the book cannot be opened
 /// (`missing`, `notRegular`, `cannotOpen`), is `invalidDatabase` or `tooLarge`, its output is
 /// refused (`ownOutput`, `outputElsewhere`, `alreadyMade`, `writeProtected`) or could not be
-/// written (`cannotWriteHdb`).
-tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made);
+/// written (`cannotWriteHdb`). With a `group`, `done` means that the HDB file is written and
+/// waits in the group for its name, which the group's commit gives it or says why not.
+tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made,
+                     tCommitGroup* group = nullptr);

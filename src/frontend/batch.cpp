@@ -19,38 +19,39 @@ std::optional<tRoute> routeOfEntry(const tRun& run, const std::string& name) {
 
 // Every entry is converted whatever became of the ones before it; only a listing that cannot
 // be read any further, or a failure that every book would meet, ends the walk.
-void walkListing(tRun& run, tTally& tally) {
+void walkListing(tRun& run) {
   using tKind = platform::tListingStep::tKind;
   const platform::tListing listing = platform::openListing();
   if (!listing) {
-    tally.raise(reportUnreadableFolder({}));
+    run.log.raise(unreadableFolderReport({}));
     return;
   }
   for (;;) {
     const platform::tListingStep step = platform::nextListingEntry(*listing);
     if (step.kind == tKind::end) return;
     if (step.kind == tKind::unreadable) {
-      tally.raise(reportUnreadableFolder({}));
+      run.log.raise(unreadableFolderReport({}));
       return;
     }
     const auto route = routeOfEntry(run, step.name);
     if (!route) continue;
     const tBookOutcome outcome = convertBook(run, step.name, *route).outcome;
-    tally.count(outcome);
     if (!outcome.runGoesOn) return;
+    commitGroup(run, false);
   }
 }
 
 }  // namespace
 
 int runBatch(tRun& run) {
-  tTally tally;
+  run.group.emplace();
+  bool goesOn = true;
   for (const std::string& text : run.plan.books) {
-    const tBookOutcome outcome = convertBook(run, text, tRoute::text).outcome;
-    tally.count(outcome);
+    goesOn = convertBook(run, text, tRoute::text).outcome.runGoesOn;
     if (const auto id = platform::fileIdOf(text)) run.booksBeforeListing.push_back(*id);
-    if (!outcome.runGoesOn) return tally.report();
+    if (!goesOn) break;
   }
-  walkListing(run, tally);
-  return tally.report();
+  if (goesOn) walkListing(run);
+  commitGroup(run, true);
+  return run.log.summarize();
 }

@@ -7,35 +7,63 @@
 
 namespace {
 
-tConverted convertDatabase(tRun& run, const std::string& name) {
-  const tBookFiles files = databaseFiles(name);
-  return {report(pdbToHdb(files, run.plan.owner, run.filesMade), files), files.output};
+// A book whose HDB file waits in the run's group means, for now, that the run goes on.
+constexpr tBookOutcome kWaiting{kStatusDone, true};
+
+// Tells what became of a book's HDB file, written after `before`: now, or once its group is
+// committed.
+tConverted tellHdbStep(tRun& run, const tStepResult& result, const tBookFiles& files,
+                       std::string before) {
+  if (run.group && result.outcome == tOutcome::done) {
+    run.log.wait(files, std::move(before));
+    return {kWaiting, files.output};
+  }
+  return {run.log.tell(reportOf(result, files), before), files.output};
 }
 
-// An intermediate to be kept takes its name, where no file has that name, once the HDB file is
-// written; it is held like the run's HDB files.
-tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std::string& name) {
-  if (intermediate.moveToNewName(name) != platform::tCreateResult::created) {
-    return {tOutcome::cannotKeepIntermediate, platform::lastFailure()};
+tCommitGroup* groupOf(tRun& run) {
+  return run.group ? &*run.group : nullptr;
+}
+
+tConverted convertDatabase(tRun& run, const std::string& name) {
+  const tBookFiles files = databaseFiles(name);
+  return tellHdbStep(run, pdbToHdb(files, run.plan.owner, run.filesMade, groupOf(run)), files, {});
+}
+
+// An intermediate to be kept takes its name, where no file has that name, once the HDB file has
+// its own; it is held like the run's HDB files. So the HDB file is written at once, after every
+// file that waits in the run's group.
+tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
+                                      tTemporaryFile& intermediate) {
+  commitGroup(run, true);
+  const tStepResult converted = pdbToHdb(files, run.plan.owner, run.filesMade);
+  tReport report = reportOf(converted, files);
+  if (converted.outcome == tOutcome::done) {
+    tStepResult kept;
+    if (intermediate.moveToNewName(files.intermediate) == platform::tCreateResult::created) {
+      platform::syncFolderOf(files.intermediate);
+      if (auto held = platform::holdFile(files.intermediate)) run.filesMade.add(std::move(*held));
+    } else {
+      kept = {tOutcome::cannotKeepIntermediate, platform::lastFailure()};
+    }
+    const tReport keeping = reportOf(kept, files);
+    if (kept.outcome != tOutcome::done)
+      report = {report.message + keeping.message, keeping.meaning};
   }
-  if (auto held = platform::holdFile(name)) run.filesMade.add(std::move(*held));
-  return {};
+  return {run.log.tell(report, "\n"), files.output};
 }
 
 tConverted convertTextFile(tRun& run, const std::string& name) {
   tBookFiles files = textFiles(name);
   tTextResult text = textToPdb(files, run.compression);
-  if (text.result.outcome != tOutcome::done) return {report(text.result, files), files.output};
-  reportTextWritten();
-  files.database = text.intermediate->path();
-  const tStepResult converted = pdbToHdb(files, run.plan.owner, run.filesMade);
-  tBookOutcome outcome = report(converted, files);
-  // Every other intermediate, and any after a failure, goes with `text`.
-  if (converted.outcome == tOutcome::done && files.keepsIntermediate) {
-    const tStepResult kept = keepIntermediate(run, *text.intermediate, files.intermediate);
-    if (kept.outcome != tOutcome::done) outcome = report(kept, files);
+  if (text.result.outcome != tOutcome::done) {
+    return {run.log.tell(reportOf(text.result, files)), files.output};
   }
-  return {outcome, files.output};
+  files.database = text.intermediate->path();
+  if (files.keepsIntermediate) return convertKeepingIntermediate(run, files, *text.intermediate);
+  // The intermediate goes with `text`: the HDB file holds all of it by now.
+  return tellHdbStep(run, pdbToHdb(files, run.plan.owner, run.filesMade, groupOf(run)), files,
+                     "\n");
 }
 
 }  // namespace
@@ -46,6 +74,12 @@ tConverted convertBook(tRun& run, const std::string& name, tRoute route) {
   // What a conversion printed is seen before the next one starts, however long the run.
   std::fflush(stdout);
   return converted;
+}
+
+void commitGroup(tRun& run, bool always) {
+  if (!run.group || run.group->empty() || !(always || run.group->full())) return;
+  run.log.settle(run.group->commit());
+  std::fflush(stdout);
 }
 
 bool metBeforeInThisRun(const tRun& run, const std::string& name) {

@@ -2,9 +2,11 @@
 // One book's conversion, by the route its name takes: a database straight into its HDB file, a
 // text through its intermediate database. The run's mode decides what follows.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/fileIo.h"
 #include "convert/pdbToHdb.h"
 #include "frontend/commandLine.h"
 #include "frontend/report.h"
@@ -16,6 +18,9 @@ struct tRun {
   tFilesMade filesMade;
   /// The books converted before the listing is walked, which it passes over.
   std::vector<platform::tFileId> booksBeforeListing;
+  tBookLog log;
+  /// In a run over several books, the HDB files that wait to be flushed together.
+  std::optional<tCommitGroup> group;
 };
 
 enum class tRoute { database, text };
@@ -25,8 +30,12 @@ struct tConverted {
   std::string output;  // the HDB file the book becomes
 };
 
-/// Converts the book `name` by `route`, and prints what becomes of it.
+/// Converts the book `name` by `route`, and tells what becomes of it: in a run with a group,
+/// a book whose HDB file waits there is told once the group is committed.
 tConverted convertBook(tRun& run, const std::string& name, tRoute route);
+
+/// Commits the run's group once it is full, `always` or not.
+void commitGroup(tRun& run, bool always);
 
 /// True when `name` names a file that this run made, or a book it converted before the
 /// listing: a listing may show them.

@@ -48,9 +48,9 @@ tConverted convert(tRun& run, const tNamedBook& book) {
     case tNamedBook::tKind::book:
       break;
     case tNamedBook::tKind::noMatch:
-      return {reportNoMatch(book.name), {}};
+      return {run.log.tell(noMatchReport(book.name)), {}};
     case tNamedBook::tKind::unreadableFolder:
-      return {reportUnreadableFolder(std::string(folderOf(book.name))), {}};
+      return {run.log.tell(unreadableFolderReport(std::string(folderOf(book.name)))), {}};
   }
   return convertBook(run, book.name, book.route);
 }
@@ -60,12 +60,13 @@ tConverted convert(tRun& run, const tNamedBook& book) {
 int convertNamedBooks(tRun& run) {
   const std::vector<tNamedBook> books = namedBooks(run.plan.books);
   if (books.size() == 1) return endSingleRun(run, convert(run, books.front()));
-  // Several books: each is converted whatever became of the others, and none is handed off.
-  tTally tally;
+  // Several books: each is converted whatever became of the others, their HDB files flushed in
+  // groups, and none is handed off.
+  run.group.emplace();
   for (const tNamedBook& book : books) {
-    const tBookOutcome outcome = convert(run, book).outcome;
-    tally.count(outcome);
-    if (!outcome.runGoesOn) break;
+    if (!convert(run, book).outcome.runGoesOn) break;
+    commitGroup(run, false);
   }
-  return tally.report();
+  commitGroup(run, true);
+  return run.log.summarize();
 }

@@ -11,9 +11,16 @@ void say(const char* message) {
   std::fputs(message, stdout);
 }
 
-// `format` holds one %s, for `name`.
-void sayWithName(const char* format, const std::string& name) {
-  std::printf(format, shownName(name).c_str());
+// `format` holds a %s for `name`, and one for `reason` where it is not empty.
+std::string formatted(const char* format, const std::string& name, const std::string& reason) {
+  const int length = std::snprintf(nullptr, 0, format, name.c_str(), reason.c_str());
+  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, name.c_str(), reason.c_str());
+  return text;
+}
+
+std::string formatted(const char* format, const std::string& name) {
+  return formatted(format, name, {});
 }
 
 std::string hexEscapeOf(unsigned char c) {
@@ -150,50 +157,70 @@ std::string shownName(std::string_view name) {
   return shown;
 }
 
-tBookOutcome report(const tStepResult& result, const tBookFiles& files) {
+tReport reportOf(const tStepResult& result, const tBookFiles& files) {
   const tMessage& message = kMessages[static_cast<std::size_t>(result.outcome)];
   const std::string name = shownName(nameShownBy(message.name, files));
-  if (message.withReason) {
-    std::printf(message.format, name.c_str(), result.reason.c_str());
-  } else if (message.name != tShownName::none) {
-    std::printf(message.format, name.c_str());
-  } else {
-    say(message.format);
+  return {formatted(message.format, name, message.withReason ? result.reason : std::string()),
+          message.meaning};
+}
+
+tReport noMatchReport(const std::string& pattern) {
+  return {formatted("error: %s matches no file\r\n", shownName(pattern)), kNotConverted};
+}
+
+tReport unreadableFolderReport(const std::string& folder) {
+  if (folder.empty()) return {"error: cannot read the current directory\r\n", kNotConverted};
+  return {formatted("error: cannot read the folder %s\r\n", shownName(folder)), kNotConverted};
+}
+
+tBookOutcome tBookLog::tell(const tReport& report, std::string_view before) {
+  say(std::string(before) + report.message);
+  count(report.meaning);
+  return report.meaning;
+}
+
+void tBookLog::wait(const tBookFiles& files, std::string before) {
+  waiting_.push_back({files, std::move(before), held_.size()});
+  held_.emplace_back();
+}
+
+void tBookLog::settle(const std::vector<tStepResult>& results) {
+  for (std::size_t i = 0; i < results.size() && i < waiting_.size(); ++i) {
+    const tReport report = reportOf(results[i], waiting_[i].files);
+    held_[waiting_[i].place] = waiting_[i].before + report.message;
+    count(report.meaning);
   }
-  return message.meaning;
+  waiting_.clear();
+  for (const std::string& message : held_) std::fputs(message.c_str(), stdout);
+  held_.clear();
 }
 
-void reportTextWritten() {
-  say("\n");
+void tBookLog::raise(const tReport& failure) {
+  say(failure.message);
+  status_ = std::max(status_, failure.meaning.status);
 }
 
-tBookOutcome reportNoMatch(const std::string& pattern) {
-  sayWithName("error: %s matches no file\r\n", pattern);
-  return kNotConverted;
-}
-
-tBookOutcome reportUnreadableFolder(const std::string& folder) {
-  if (folder.empty()) {
-    say("error: cannot read the current directory\r\n");
-  } else {
-    sayWithName("error: cannot read the folder %s\r\n", folder);
-  }
-  return kNotConverted;
-}
-
-void tTally::count(const tBookOutcome& outcome) {
-  ++(outcome.status == kStatusDone ? converted_ : notConverted_);
-  status_ = std::max(status_, outcome.status);
-}
-
-int tTally::report() const {
+int tBookLog::summarize() {
   if (converted_ + notConverted_ == 0) {
     say("no books here\r\n");
   } else {
-    std::printf("books converted: %s, not converted: %s\r\n", std::to_string(converted_).c_str(),
-                std::to_string(notConverted_).c_str());
+    say("books converted: " + std::to_string(converted_) +
+        ", not converted: " + std::to_string(notConverted_) + "\r\n");
   }
   return status_;
+}
+
+void tBookLog::say(std::string text) {
+  if (waiting_.empty()) {
+    std::fputs(text.c_str(), stdout);
+  } else {
+    held_.push_back(std::move(text));
+  }
+}
+
+void tBookLog::count(const tBookOutcome& outcome) {
+  ++(outcome.status == kStatusDone ? converted_ : notConverted_);
+  status_ = std::max(status_, outcome.status);
 }
 
 int reportNoDialog() {

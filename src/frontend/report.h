@@ -2,10 +2,10 @@
 // What the run prints about each book, and what each outcome means for the run: its message,
 // its exit status and whether a run over several books goes on, decided in one table.
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bookFiles.h"
 #include "common/outcome.h"
@@ -26,31 +26,53 @@ struct tBookOutcome {
 /// byte that is not part of valid UTF-8 (\x9b); every other byte is shown as it is.
 std::string shownName(std::string_view name);
 
-/// Prints what `result` says of a step of the conversion of `files`, and gives its meaning for
-/// the run; `done` is the HDB file's "created" line.
-tBookOutcome report(const tStepResult& result, const tBookFiles& files);
+/// A message and what it means for the run.
+struct tReport {
+  std::string message;
+  tBookOutcome meaning;
+};
 
-/// Prints the line end that follows a text's intermediate, once it is written.
-void reportTextWritten();
+/// What `result` says of a step of the conversion of `files`; `done` is the HDB file's
+/// "created" line.
+tReport reportOf(const tStepResult& result, const tBookFiles& files);
 
-/// Reports a pattern that matches no book.
-tBookOutcome reportNoMatch(const std::string& pattern);
+/// A pattern that matches no book.
+tReport noMatchReport(const std::string& pattern);
 
-/// Reports a folder whose listing cannot be read, `folder` empty for the current directory.
-tBookOutcome reportUnreadableFolder(const std::string& folder);
+/// A folder whose listing cannot be read, `folder` empty for the current directory.
+tReport unreadableFolderReport(const std::string& folder);
 
-/// The books of a run over several books or a listing, counted as they are converted or not.
-class tTally {
+/// The messages of a run, and its count of books. A message is printed at once, unless an
+/// earlier book waits for its HDB file to take its name: then it waits too, so that the
+/// messages come in the order of the books, and each "created" line once it is true.
+class tBookLog {
  public:
-  void count(const tBookOutcome& outcome);
-  /// A failure of the run that is no book's, such as a listing that cannot be read.
-  void raise(const tBookOutcome& failure) { status_ = std::max(status_, failure.status); }
-  /// The highest status of any book counted.
-  int status() const { return status_; }
-  /// Prints how many books were converted and how many not; the run's exit status.
-  int report() const;
+  /// A book whose outcome is known: its message, after `before`, is told and the book counted;
+  /// its meaning for the run.
+  tBookOutcome tell(const tReport& report, std::string_view before = {});
+  /// A book whose HDB file waits in a group for its name: its message waits, after `before`.
+  void wait(const tBookFiles& files, std::string before);
+  /// What became of the waiting books, in the order they came: each is told.
+  void settle(const std::vector<tStepResult>& results);
+  /// A failure of the run that is no book's, such as a listing that cannot be read: told, and
+  /// the run's status raised.
+  void raise(const tReport& failure);
+  /// Prints how many books were converted and how many not; the run's exit status, the
+  /// highest of any book's.
+  int summarize();
 
  private:
+  struct tWaitingBook {
+    tBookFiles files;
+    std::string before;
+    std::size_t place;  // in held_
+  };
+
+  void say(std::string text);
+  void count(const tBookOutcome& outcome);
+
+  std::vector<std::string> held_;
+  std::vector<tWaitingBook> waiting_;
   std::size_t converted_ = 0;
   std::size_t notConverted_ = 0;
   int status_ = kStatusDone;

@@ -45,7 +45,7 @@ tPlan planFor(std::vector<std::string> arguments) {
 }
 
 int convert(tPlan plan) {
-  tRun run{std::move(plan), compressionFromEnvironment(), {}, {}};
+  tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, {}, std::nullopt};
   if (run.plan.interactive) return runInteractive(run);
   if (run.plan.walksListing) return runBatch(run);
   return convertNamedBooks(run);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,16 +126,24 @@ void keepPrivacy(std::FILE* stream, const std::string& source,
                  const std::optional<std::string>& replaced = std::nullopt);
 
 /// Writes out what `stream` holds and waits until the disk has it, so that a crash cannot
-/// leave the file empty or partly written.
+/// leave the file empty or partly written. Any thread may call it.
 bool syncToDisk(std::FILE* stream);
 
-/// Moves the temporary file `from` over `to`, replacing a file of that name in one step, and
-/// waits until the disk holds the move.
+/// Writes out what each of `streams` holds and waits until the disk has all of it, by one flush
+/// of each file system that holds them, which also waits for what other programs wrote there:
+/// far faster than a flush of each file. False where the system has no such flush (all but
+/// Linux) or it failed; then only the files' own flushes tell.
+bool syncFileSystemsOf(std::span<std::FILE* const> streams);
+
+/// Moves the temporary file `from` over `to`, replacing a file of that name in one step.
 bool replaceFile(const std::string& from, const std::string& to);
 
-/// Gives the temporary file `from` the name `to` only when no file has that name, in one step,
-/// and waits until the disk holds the move; `alreadyExists` leaves both as they were.
+/// Gives the temporary file `from` the name `to` only when no file has that name, in one step;
+/// `alreadyExists` leaves both as they were.
 tCreateResult moveToNewName(const std::string& from, const std::string& to);
+
+/// Waits until the disk holds the names that files in the folder of `path` were given.
+void syncFolderOf(const std::string& path);
 
 /// Removes the temporary file `path`.
 void removeTemporaryFile(const std::string& path);

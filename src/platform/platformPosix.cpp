@@ -312,7 +312,22 @@ bool syncToDisk(std::FILE* stream) {
 #endif
 }
 
-namespace {
+bool syncFileSystemsOf(std::span<std::FILE* const> streams) {
+#ifdef __linux__
+  std::vector<dev_t> synced;
+  for (std::FILE* stream : streams) {
+    struct stat status {};
+    if (std::fflush(stream) != 0 || fstat(fileno(stream), &status) != 0) return false;
+    if (std::find(synced.begin(), synced.end(), status.st_dev) != synced.end()) continue;
+    if (syncfs(fileno(stream)) != 0) return false;
+    synced.push_back(status.st_dev);
+  }
+  return true;
+#else
+  (void)streams;
+  return false;
+#endif
+}
 
 // The folder that holds `path`'s name: a moved name reaches the disk with its folder.
 void syncFolderOf(const std::string& path) {
@@ -324,6 +339,8 @@ void syncFolderOf(const std::string& path) {
   fsync(fd);
   close(fd);
 }
+
+namespace {
 
 tCreateResult moveByLink(const std::string& from, const std::string& to) {
   if (link(from.c_str(), to.c_str()) != 0) {
@@ -354,7 +371,6 @@ bool replaceFile(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) return false;
     forgetTemporaryFile(from);
   }
-  syncFolderOf(to);
   return true;
 }
 
@@ -365,7 +381,6 @@ tCreateResult moveToNewName(const std::string& from, const std::string& to) {
     result = moveWithoutReplacing(from, to);
     if (result == tCreateResult::created) forgetTemporaryFile(from);
   }
-  if (result == tCreateResult::created) syncFolderOf(to);
   return result;
 }
 

@@ -372,6 +372,14 @@ void unhide(const std::wstring& path) {
 
 }  // namespace
 
+// Windows has no flush of a whole volume that a program may call without rights of its own.
+bool syncFileSystemsOf(std::span<std::FILE* const>) {
+  return false;
+}
+
+// Every move is written through to the disk, its folder with it.
+void syncFolderOf(const std::string&) {}
+
 bool replaceFile(const std::string& from, const std::string& to) {
   const std::wstring source = systemPath(from);
   const std::lock_guard lock(temporaryFilesLock);

@@ -69,6 +69,32 @@ class Batch(CliTestCase):
         self.assert_not_handed_off()
 
 
+class GroupedFlushes(CliTestCase):
+    """A batch, and several books, flush their HDB files in groups: each file is the one a run of
+    its book alone writes, and each line is printed in the order of the books."""
+
+    def test_a_batch_writes_what_runs_one_by_one_write(self):
+        books = {f"b{number:03}.pdb": sample_book(name=f"Book {number}".encode(),
+                                                  text=f"Text {number}.\n".encode() * number)
+                 for number in range(300)}
+        texts = {f"t{number}.txt": f"A text, {number}.\r\n".encode() * number for number in range(5)}
+        for name, content in {**books, **texts}.items():
+            self.write(name, content)
+        result = self.run_trevanto("all")
+        self.assertEqual(result.status, 0)
+        expected = b"".join((b"\n" if name.endswith(".txt") else b"") + created(name[:-3] + "hdb")
+                            for name in self.listing() if name in books or name in texts)
+        self.assertEqual(result.stdout, expected + summary(305, 0))
+        grouped = {name: self.read(name) for name in self.files() if name.endswith(".hdb")}
+        self.assertEqual(len(grouped), 305)
+        for name in ["b000.pdb", "b150.pdb", "b299.pdb", "t0.txt", "t4.txt"]:
+            with self.subTest(name):
+                hdb = name[:-3] + "hdb"
+                os.remove(self.path(hdb))
+                self.assertEqual(self.run_trevanto(name).stdout[-len(created(hdb)):], created(hdb))
+                self.assertEqual(self.read(hdb), grouped[hdb])
+
+
 class BatchEntries(CliTestCase):
     def test_an_invalid_database_is_reported_and_passed_over(self):
         self.write("a.pdb", sample_book())

@@ -27,8 +27,8 @@ import cliSupport
 from cliSupport import CliTestCase, build_pdb, doc_header
 
 PAGE = 4096
-KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "close", "rename", "renameat2", "link",
-               "unlink"]
+KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "syncfs", "close", "rename", "renameat2",
+               "link", "unlink"]
 NAMESPACE_FLAG = "TREVANTO_TEST_IN_NAMESPACE"
 NO_ROOM_FOR = b"error: cannot write %s: No space left on device\r\n"
 
@@ -55,6 +55,7 @@ class Durability(CliTestCase):
 
     ROUTES = {
         "database": ("book.pdb", "book.hdb", lambda: large_book(24)),
+        "another database": ("other.pdb", "other.hdb", lambda: large_book(3, seed=2)),
         "large database": ("book.pdb", "book.hdb", lambda: large_book(100)),
         "text": ("notes.txt", "notes.hdb", lambda: words(12000, 2)),
     }
@@ -166,24 +167,24 @@ class Traced(Durability):
                               cwd=self.work, env=self.environment(), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, start_new_session=True, timeout=120)
 
-    def calls_of_a_clean_run(self, route, calls):
+    def calls_of_a_clean_run(self, route, calls, arguments=None):
         """The calls of `calls` that a clean run of the route makes, each with the file it works
-        on, in order."""
+        on, in order; with `arguments`, a run with those in a folder the route prepared."""
         folder = os.path.join(self.root, "counted-" + route.replace(" ", "-"))
         os.mkdir(folder)
         source, _ = self.prepare(route, folder)
         log = os.path.join(self.root, "strace.log")
         subprocess.run(["strace", "-y", "-o", log, "-e", "trace=" + ",".join(calls),
-                        *cliSupport.PREFIX, cliSupport.BINARY, source], cwd=folder,
-                       env=self.environment(), stdin=subprocess.DEVNULL,
+                        *cliSupport.PREFIX, cliSupport.BINARY, *(arguments or [source])],
+                       cwd=folder, env=self.environment(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, check=True)
         with open(log, errors="replace") as traced:
             return [line for line in traced if line.split("(", 1)[0] in calls]
 
-    def kill_points(self, route):
+    def kill_points(self, route, arguments=None):
         """Every call of a system call that changes files in a clean run of the route."""
         counts = {}
-        for call in self.calls_of_a_clean_run(route, KILL_POINTS):
+        for call in self.calls_of_a_clean_run(route, KILL_POINTS, arguments):
             name = call.split("(", 1)[0]
             counts[name] = counts.get(name, 0) + 1
         return [(name, n) for name, count in counts.items() for n in range(1, count + 1)]
@@ -253,6 +254,23 @@ class Interrupted(Traced):
     def test_a_text_interrupted_while_it_is_written(self):
         self.interrupt_everywhere("text")
 
+    def test_a_batch_interrupted_at_every_step_leaves_each_hdb_old_or_new(self):
+        routes = ["database", "another database", "text"]
+        complete = {self.ROUTES[route][1]: self.clean_run(route)[1] for route in routes}
+        points = [point for point in self.kill_points("database", ["all"])
+                  if point[0] in ("openat", "write", "syncfs", "rename", "renameat2", "fsync")]
+        self.assertIn("syncfs", [call for call, _ in points])
+        for (call, count), name in zip(points, itertools.cycle(self.SIGNALS)):
+            with self.subTest(call=call, count=count, signal=name):
+                for entry in os.listdir(self.work):
+                    os.remove(self.path(entry))
+                sources = [self.prepare(route)[0] for route in routes]
+                interrupted = self.traced(["all"], kill_at=(call, count), signal_name=name)
+                self.assertEqual(interrupted.returncode, -self.SIGNALS[name])
+                for hdb, made in complete.items():
+                    self.assert_hdb_whole_or_old(hdb, made)
+                self.assertEqual(self.files(), sorted(sources + list(complete)))
+
 
 class ReadErrors(Traced):
     """A read that fails, as on a failing disk or a dropped network share, or a text that ends
@@ -284,6 +302,34 @@ class ReadErrors(Traced):
 
     def test_a_database_that_cannot_be_read_to_its_end_is_never_a_success(self):
         self.fail_reads("large database", b"error: invalid .pdb file book.pdb\r\n", 1)
+
+
+class FlushedInGroups(Traced):
+    """A batch, and several books, flush their HDB files together: each group's files reach the
+    disk in one flush, then take their names, then their folder is flushed once."""
+
+    def flushes_and_names(self, arguments):
+        """The calls that flush files and name them in a run, in order."""
+        calls = ["fdatasync", "fsync", "syncfs", "rename", "renameat2"]
+        log = os.path.join(self.root, "strace.log")
+        subprocess.run(["strace", "-o", log, "-e", "trace=" + ",".join(calls), cliSupport.BINARY,
+                        *arguments], cwd=self.work, env=self.environment(),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+        with open(log) as traced:
+            return [line.split("(", 1)[0] for line in traced if line.split("(", 1)[0] in calls]
+
+    def test_each_group_is_on_the_disk_before_its_files_take_their_names(self):
+        for number in range(300):
+            self.write(f"b{number:03}.pdb", large_book(1, seed=number))
+        self.write("z.txt", words(200, 3))
+        calls = " ".join(self.flushes_and_names(["all"])) + " "
+        groups = re.findall(r"syncfs ((?:renameat2 |rename )+)fsync ", calls)
+        self.assertEqual(calls, "".join(f"syncfs {names}fsync " for names in groups),
+                         "flushed, named, their folder flushed; nothing flushed file by file")
+        self.assertEqual(sum(names.count("rename") for names in groups), 301)
+        # Several books named, by the same steps; the HDB files there are replaced.
+        self.assertEqual(self.flushes_and_names(["b000.pdb", "z.txt", "b001.pdb"]),
+                         ["syncfs", "rename", "rename", "rename", "fsync"])
 
 
 class KeptIntermediate(Traced):

@@ -69,7 +69,8 @@ class WindowsDesktop(CliTestCase):
         self.write("book.pdb", build_pdb([doc_header(1, 0, 60)] +
                                          [os.urandom(1 << 20) for _ in range(60)]))
         program = windows_path(cliSupport.BINARY)
-        for source in ["notes.txt", "book.pdb"]:
+        # A batch's HDB files wait together for their names: none has its name yet.
+        for source in ["notes.txt", "book.pdb", "all"]:
             with self.subTest(source):
                 # On a busy machine the run may end before the helper sees its temporary file,
                 # or Ctrl+C may reach it only once its HDB file is complete: such a run is tried
@@ -87,6 +88,30 @@ class WindowsDesktop(CliTestCase):
                 self.assertEqual(shown, "ended\n")
                 self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.txt"])
                 self.assertEqual(self.read("book.hdb"), b"the old HDB file")
+
+    def test_a_batch_writes_the_files_the_linux_program_writes(self):
+        linux = os.path.join(os.environ.get("TREVANTO_SOURCE_DIR", ""), "build", "default",
+                             "trevanto")
+        if not os.access(linux, os.X_OK):
+            self.skipTest("no Linux program built beside this one")
+        draw = random.Random(4)
+        books = {f"b{number:02}.pdb": build_pdb(
+            [doc_header(1, 4096, 1), bytes(draw.getrandbits(8) for _ in range(4096))],
+            name=f"Book {number}".encode()) for number in range(40)}
+        books.update({f"t{number}.txt": f"Text {number}.\r\n".encode() * 500 for number in range(3)})
+        there = os.path.join(self.root, "linux")
+        os.mkdir(there)
+        for name, content in books.items():
+            self.write(name, content)
+            with open(os.path.join(there, name), "wb") as out:
+                out.write(content)
+        self.assertEqual(self.run_trevanto("all").status, 0)
+        subprocess.run([linux, "all"], cwd=there, env=self.environment(), check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        self.assertEqual(self.files(), sorted(os.listdir(there)))
+        for name in self.files():
+            with open(os.path.join(there, name), "rb") as made:
+                self.assertTrue(self.read(name) == made.read(), name)
 
     def test_a_batch_passes_over_a_book_another_program_holds(self):
         for name in ["a.pdb", "b.pdb", "c.pdb"]:

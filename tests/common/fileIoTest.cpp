@@ -13,12 +13,12 @@ using FileIo = tScratchDirectory;
 
 namespace {
 
-// Writes `bytes` over `path`, as found there or not, with `refusal` the judgement of a file
-// found there after all.
+// Writes `bytes` over `path`, as the caller found it there or found it free, with `refusal` the
+// judgement of another file found there after all.
 tWritten writeOver(const std::string& path, const tTestBytes& bytes, bool found = true,
                    std::optional<tOutcome> refusal = std::nullopt) {
   return writeFileOver(
-      path, "", found,
+      path, "", found ? platform::fileIdOf(path) : std::nullopt,
       [&](const tByteSink& sink) {
         sink(std::span(bytes).first(bytes.size() / 2));
         sink(std::span(bytes).subspan(bytes.size() / 2));
@@ -132,7 +132,7 @@ TEST_F(FileIo, ANewFileNeverReplacesOneThatArrivedUnlessThatOneIsJudgedReplaceab
 TEST_F(FileIo, AWriterThatGivesUpLeavesTheTargetAsItWas) {
   writeFile("out.hdb", {1, 2, 3});
   const tWritten written = writeFileOver(
-      "out.hdb", "", true,
+      "out.hdb", "", platform::fileIdOf("out.hdb"),
       [](const tByteSink& sink) {
         sink(tTestBytes(10, 0));
         return false;
@@ -225,4 +225,92 @@ TEST_F(FileIo, TemporaryNamesFitWhereverTheFolderLeavesRoomForAName) {
   EXPECT_EQ(temporary->path().size(), folder.size() + kRoom);
   EXPECT_EQ(temporary->path()[folder.size()], '.');
   EXPECT_TRUE(platform::nameIsTaken(temporary->path()));
+}
+
+namespace {
+
+// Writes `bytes` as `path` into `group`, the caller having found `path` free.
+tWritten writeIntoGroup(tCommitGroup& group, const std::string& path, const tTestBytes& bytes,
+                        std::optional<tOutcome> refusal = std::nullopt) {
+  return writeFileOver(
+      path, "", std::nullopt,
+      [&](const tByteSink& sink) {
+        sink(bytes);
+        return true;
+      },
+      [refusal] { return refusal; }, &group);
+}
+
+}  // namespace
+
+TEST_F(FileIo, FilesOfAGroupTakeTheirNamesOnlyWhenTheGroupIsCommitted) {
+  std::filesystem::create_directory("sub");
+  tCommitGroup group;
+  EXPECT_TRUE(group.empty());
+  EXPECT_FALSE(group.full());
+  const tWritten first = writeIntoGroup(group, "a.hdb", {1});
+  const tWritten second = writeIntoGroup(group, "sub/b.hdb", {2, 2});
+  // A second file for a name already waiting in the group: judged once the first has it.
+  tWritten namesake = writeIntoGroup(group, "a.hdb", {3}, tOutcome::alreadyMade);
+  for (const tWritten* written : {&first, &second, static_cast<const tWritten*>(&namesake)}) {
+    EXPECT_EQ(written->result.outcome, tOutcome::done);
+    EXPECT_TRUE(written->held);
+  }
+  EXPECT_FALSE(group.empty());
+  EXPECT_FALSE(exists("a.hdb"));
+  EXPECT_FALSE(exists("sub/b.hdb"));
+  EXPECT_EQ(listing().size(), 3u);  // two temporary files and the folder
+
+  const std::vector<tStepResult> results = group.commit();
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].outcome, tOutcome::done);
+  EXPECT_EQ(results[1].outcome, tOutcome::done);
+  EXPECT_EQ(results[2].outcome, tOutcome::alreadyMade);
+  EXPECT_TRUE(group.empty());
+  EXPECT_EQ(readFile("a.hdb"), tTestBytes{1});
+  EXPECT_EQ(readFile("sub/b.hdb"), (tTestBytes{2, 2}));
+  EXPECT_EQ(platform::fileIdOf("a.hdb"), first.held->id);
+  // Windows takes a file away once nothing holds it open.
+  namesake.held.reset();
+  EXPECT_EQ(listing(), (std::vector<std::string>{"a.hdb", "sub"}));
+  EXPECT_EQ(listing("sub"), std::vector<std::string>{"b.hdb"});
+}
+
+TEST_F(FileIo, AFileOfAGroupThatCannotTakeItsNameFailsAloneAndLeavesNothing) {
+  std::filesystem::create_directory("folder.hdb");
+  tCommitGroup group;
+  writeIntoGroup(group, "folder.hdb", {1});
+  writeIntoGroup(group, "good.hdb", {2});
+  const std::vector<tStepResult> results = group.commit();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].outcome, tOutcome::cannotWriteHdb);
+  EXPECT_FALSE(results[0].reason.empty());
+  EXPECT_EQ(results[1].outcome, tOutcome::done);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"folder.hdb", "good.hdb"}));
+}
+
+TEST_F(FileIo, AGroupIsFullAtItsFirstBound) {
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  struct tCase {
+    const char* bound;
+    tCommitGroup::tBounds bounds;
+    std::size_t filesToFull;
+  };
+  const tCase cases[] = {{"files", {3, 1 << 20, hours(1)}, 3},
+                         {"bytes", {100, 10, hours(1)}, 2},
+                         {"time", {100, 1 << 20, milliseconds(0)}, 1}};
+  for (const auto& test : cases) {
+    tCommitGroup group(test.bounds);
+    for (std::size_t i = 1; i <= test.filesToFull; ++i) {
+      EXPECT_FALSE(group.full()) << test.bound << i;
+      char name[32];
+      std::snprintf(name, sizeof name, "%s%u.hdb", test.bound, static_cast<unsigned>(i));
+      writeIntoGroup(group, name, tTestBytes(6, 1));
+    }
+    EXPECT_TRUE(group.full()) << test.bound;
+    EXPECT_EQ(group.commit().size(), test.filesToFull);
+    EXPECT_FALSE(group.full());
+  }
+  EXPECT_EQ(listing().size(), 6u);
 }

@@ -71,9 +71,9 @@ bool tScratchDirectory::exists(const std::string& name) {
   return fs::exists(name);
 }
 
-std::vector<std::string> tScratchDirectory::listing() {
+std::vector<std::string> tScratchDirectory::listing(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -23,8 +23,8 @@ class tScratchDirectory : public testing::Test {
   static bool exists(const std::string& name);
   /// Makes the folder `path`, however long the path.
   static bool makeFolder(const std::string& path);
-  /// The names in the directory, sorted.
-  static std::vector<std::string> listing();
+  /// The names in the directory, or in its folder `folder`, sorted.
+  static std::vector<std::string> listing(const std::string& folder = ".");
 
   std::filesystem::path directory_;
 
