@@ -1,8 +1,8 @@
 #!/bin/sh
-# The whole test suite: the release build, the builds for a big-endian and a 32-bit host, the
-# build under AddressSanitizer and UndefinedBehaviorSanitizer, the text route's tests under
-# ThreadSanitizer, the Windows program under wine, and the README's first command on a clean
-# clone. Installs first whatever packages the machine lacks.
+# The whole test suite: the release build, the builds for a big-endian, a 64-bit ARM and a
+# 32-bit host, the build under AddressSanitizer and UndefinedBehaviorSanitizer, the text route's
+# tests under ThreadSanitizer, the Windows program under wine, and the README's first command on
+# a clean clone. Installs first whatever packages the machine lacks.
 #
 # Every part runs, whatever became of the parts before it; at the end a summary names each part,
 # whether it passed, the tests that failed and the time it took. The exit status is 1 when
@@ -41,9 +41,10 @@ part() {
 
 suiteStarted=$(date +%s)
 part default cmake --workflow --preset default
-# Other hosts: big-endian s390x under qemu-user, and 32-bit x86; each compares its output with
-# the default build's program.
+# Other hosts: big-endian s390x and 64-bit ARM under qemu-user, and 32-bit x86; each compares
+# its output with the default build's program.
 part s390x cmake --workflow --preset s390x
+part aarch64 cmake --workflow --preset aarch64
 part i686 cmake --workflow --preset i686
 part debug cmake --workflow --preset debug
 part tsan cmake --workflow --preset tsan

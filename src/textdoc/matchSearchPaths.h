@@ -54,3 +54,5 @@ tMatch findWithAvx2(const unsigned char* text, std::size_t windowStart, std::siz
                     std::size_t longest);
 tMatch findWithAvx512(const unsigned char* text, std::size_t windowStart, std::size_t p,
                       std::size_t longest);
+tMatch findWithNeon(const unsigned char* text, std::size_t windowStart, std::size_t p,
+                    std::size_t longest);
