@@ -30,25 +30,30 @@ tConverted convertDatabase(tRun& run, const std::string& name) {
   return tellHdbStep(run, pdbToHdb(files, run.plan.owner, run.filesMade, groupOf(run)), files, {});
 }
 
-// An intermediate to be kept takes its name, where no file has that name, once the HDB file has
-// its own; it is held like the run's HDB files. So the HDB file is written at once, after every
-// file that waits in the run's group.
+// An intermediate to be kept takes its name where no file has that name; it is held like the
+// run's HDB files.
+tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std::string& name) {
+  if (intermediate.moveToNewName(name) != platform::tCreateResult::created) {
+    return {tOutcome::cannotKeepIntermediate, platform::lastFailure()};
+  }
+  platform::syncFolderOf(name);
+  if (auto held = platform::holdFile(name)) run.filesMade.add(std::move(*held));
+  return {};
+}
+
+// The intermediate takes its name once the HDB file has its own: so the HDB file is written at
+// once, after every file that waits in the run's group.
 tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
                                       tTemporaryFile& intermediate) {
   commitGroup(run, true);
   const tStepResult converted = pdbToHdb(files, run.plan.owner, run.filesMade);
   tReport report = reportOf(converted, files);
   if (converted.outcome == tOutcome::done) {
-    tStepResult kept;
-    if (intermediate.moveToNewName(files.intermediate) == platform::tCreateResult::created) {
-      platform::syncFolderOf(files.intermediate);
-      if (auto held = platform::holdFile(files.intermediate)) run.filesMade.add(std::move(*held));
-    } else {
-      kept = {tOutcome::cannotKeepIntermediate, platform::lastFailure()};
-    }
-    const tReport keeping = reportOf(kept, files);
-    if (kept.outcome != tOutcome::done)
+    const tStepResult kept = keepIntermediate(run, intermediate, files.intermediate);
+    if (kept.outcome != tOutcome::done) {
+      const tReport keeping = reportOf(kept, files);
       report = {report.message + keeping.message, keeping.meaning};
+    }
   }
   return {run.log.tell(report, "\n"), files.output};
 }
