@@ -30,7 +30,7 @@ TESTS_MAY_NOT_INCLUDE = {"convert": {"textdoc", "frontend"}, "textdoc": {"conver
                          "common": {"convert", "textdoc", "frontend"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # Headers of the compiler, not of the system: the vector intrinsics.
-COMPILER_HEADER = re.compile(r"^[a-z0-9]*intrin\.h$")
+COMPILER_HEADER = re.compile(r"^([a-z0-9]*intrin|arm_neon)\.h$")
 # The standard library's own ways to a file by its name.
 FILE_SYSTEM_HEADERS = {"filesystem", "fstream"}
 FILE_SYSTEM_CALL = re.compile(r"(?<![\w.>:])(?:std::)?(fopen|freopen|remove|rename|tmpnam|tmpfile)\s*\(")

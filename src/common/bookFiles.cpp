@@ -7,9 +7,11 @@ tBookFiles databaseFiles(const std::string& name) {
 }
 
 tBookFiles textFiles(const std::string& name) {
-  const std::string_view stem = stemOf(baseNameOf(name));
+  const std::string_view baseName = baseNameOf(name);
+  const std::string_view stem = stemOf(baseName);
   const std::string intermediate = std::string(stem) + ".pdb";
-  // A name with "pdb" in it may be meant to leave its database.
-  const bool keeps = contains(name, "pdb") || contains(name, "PDB");
+  // A text whose own name holds "pdb" may be meant to leave its database; its folders say
+  // nothing of it.
+  const bool keeps = contains(baseName, "pdb") || contains(baseName, "PDB");
   return {name, {}, intermediate, keeps, hdbNameOf(intermediate), std::string(bookNameOf(stem))};
 }

@@ -5,8 +5,8 @@
 //   a database   book.pdb  ->  book.hdb beside it, named after the database's own name
 //   a text       texts/notes.txt  ->  intermediate notes.pdb  ->  notes.hdb, both in the
 //                current directory, named after the stem "notes"; the intermediate is written
-//                under a temporary name and kept as notes.pdb only when the text's name holds
-//                "pdb" or "PDB"
+//                under a temporary name and kept as notes.pdb only when the text's own name
+//                holds "pdb" or "PDB"; the stem is the text's name without its last extension
 
 #include <optional>
 #include <string>

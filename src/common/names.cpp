@@ -34,7 +34,7 @@ std::string_view folderOf(std::string_view path) {
 }
 
 std::string_view stemOf(std::string_view baseName) {
-  return baseName.substr(0, baseName.find('.'));
+  return baseName.substr(0, baseName.rfind('.'));
 }
 
 std::string_view bookNameOf(std::string_view stem) {

@@ -21,7 +21,7 @@ std::string_view baseNameOf(std::string_view path);
 /// directory.
 std::string_view folderOf(std::string_view path);
 
-/// The characters of `baseName` before its first '.'.
+/// `baseName` without its last extension: the characters before its last '.'.
 std::string_view stemOf(std::string_view baseName);
 
 /// At most kBookNameLimit bytes of `stem`, cut before a UTF-8 sequence rather than through it.

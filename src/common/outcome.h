@@ -19,6 +19,9 @@ enum class tOutcome {
   invalidDatabase,
   /// The text could not be read to the size it had when it was opened.
   cannotRead,
+  /// The text starts with the UTF-16 byte-order mark, but a surrogate has no pair or the last
+  /// character is cut short.
+  notUtf16,
   /// The book, or the HDB file it would become, is larger than its format holds.
   tooLarge,
   // Refusals: a file that must not be written, or must not be written over.

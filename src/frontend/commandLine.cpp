@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/names.h"
+#include "frontend/report.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ constexpr const char kUsage[] =
     "   \"trevanto <option> <owner>\"   for processing files and editing\r\n"
     "                       the owner field.\r\n"
     "   \"trevanto  -h\"     for  this option display.\r\n\r\n"
+    "   \"trevanto --help\"   the same, as a success.\r\n"
+    "   \"trevanto --version\" for the program's name and version.\r\n"
+    "   \"trevanto <book> <book> ... <owner>\" for converting several .txt and .pdb files,\r\n"
+    "                       with the first further argument that is no book as the owner.\r\n"
+    "   \"trevanto '*.pdb'\"   for converting the books a pattern (*, ?, [) matches.\r\n"
+    "   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"
+    "\r\n"
     "   Written by the trevanto developers.\r\n"
     "   Free to use, copy and share; it comes without any warranty.\r\n";
 
@@ -32,12 +40,10 @@ bool passesSyntaxCheck(std::string_view argument) {
                                           [&](auto key) { return contains(argument, key); });
 }
 
-// "-h" itself, or within an argument that is no book that exists: a name holding it that names
-// nothing was most likely typed to ask for help.
-bool asksForUsage(const std::string& argument,
-                  const std::function<bool(const std::string&)>& namesAFile) {
-  return argument == "-h" ||
-         (contains(argument, "-h") && !(namesABook(argument) && namesAFile(argument)));
+// "-h" itself, or within an argument that is no book's name: a book's name is that book, named
+// or missing, whatever it holds.
+bool asksForUsage(const std::string& argument) {
+  return argument == "-h" || (contains(argument, "-h") && !namesABook(argument));
 }
 
 void planBooks(const std::vector<std::string>& arguments, tPlan& plan) {
@@ -65,11 +71,11 @@ void planListing(const std::vector<std::string>& arguments, tPlan& plan) {
 }  // namespace
 
 void printUsage() {
-  std::fputs(kUsage, stdout);
+  writeMessage(kUsage);
 }
 
 void printVersion() {
-  std::fputs("trevanto " TREVANTO_VERSION "\r\n", stdout);
+  writeMessage("trevanto " TREVANTO_VERSION "\r\n");
 }
 
 bool namesTextFile(std::string_view name) {
@@ -88,8 +94,7 @@ bool isPattern(std::string_view name) {
   return name.find_first_of("*?[") != std::string_view::npos;
 }
 
-tPlan planRun(const std::vector<std::string>& arguments,
-              const std::function<bool(const std::string&)>& namesAFile) {
+tPlan planRun(const std::vector<std::string>& arguments) {
   tPlan plan;
   if (arguments.empty()) {
     plan.interactive = true;
@@ -98,9 +103,11 @@ tPlan planRun(const std::vector<std::string>& arguments,
   const std::string& first = arguments.front();
   if (first == "--version") {
     plan.request = tPlan::tRequest::version;
+  } else if (first == "--help") {
+    plan.request = tPlan::tRequest::help;
   } else if (!passesSyntaxCheck(first)) {
     plan.request = tPlan::tRequest::syntaxError;
-  } else if (asksForUsage(first, namesAFile)) {
+  } else if (asksForUsage(first)) {
     plan.request = tPlan::tRequest::usage;
   } else if (namesABook(first) && !contains(first, "palmall")) {
     planBooks(arguments, plan);

@@ -3,7 +3,6 @@
 // is a case-sensitive substring test; only "all" is compared with the whole argument. The
 // arguments are read here and only here: the rest of the run follows the plan.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,8 @@ void printVersion();
 
 /// What the command line asks for, decided once before anything is converted.
 struct tPlan {
-  enum class tRequest { convert, usage, syntaxError, version };
+  /// `usage` is "-h", a failure as it always was; `help` is "--help", a success.
+  enum class tRequest { convert, usage, help, syntaxError, version };
   tRequest request = tRequest::convert;
   /// No argument: the file chosen in the dialog.
   bool interactive = false;
@@ -35,9 +35,8 @@ struct tPlan {
 /// extension and not "palmall" names a book or a pattern, as does every further argument with
 /// such an extension; the first further argument without one is the owner. Otherwise the
 /// first argument is a key word, and the second the owner. "-h" asks for the usage text, alone
-/// or within a first argument that `namesAFile` finds no book for.
-tPlan planRun(const std::vector<std::string>& arguments,
-              const std::function<bool(const std::string&)>& namesAFile);
+/// or within a first argument that holds no book's extension.
+tPlan planRun(const std::vector<std::string>& arguments);
 
 bool namesTextFile(std::string_view name);
 bool namesDatabase(std::string_view name);

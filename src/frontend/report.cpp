@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "platform/platform.h"
 
-void say(const char* message) {
-  std::fputs(message, stdout);
-}
+namespace {
 
 // `format` holds a %s for `name`, and one for `reason` where it is not empty.
 std::string formatted(const char* format, const std::string& name, const std::string& reason) {
@@ -92,6 +90,7 @@ constexpr std::array kMessages = {
     tMessage{"error: cannot open %s: %s\r\n", tShownName::input, true, kNotConverted},
     tMessage{"error: invalid .pdb file %s\r\n", tShownName::input, false, kNotConverted},
     tMessage{"\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten},
+    tMessage{"error: %s is not valid UTF-16\r\n", tShownName::input, false, kNotConverted},
     tMessage{"error: %s is too large\r\n", tShownName::input, false, kNotConverted},
     tMessage{"error: %s would be its own output\r\n", tShownName::input, false, kNotConverted},
     tMessage{"error: %s would have its output outside its folder\r\n", tShownName::input, false,
@@ -126,6 +125,17 @@ const std::string& nameShownBy(tShownName name, const tBookFiles& files) {
 }
 
 }  // namespace
+
+void writeMessage(std::string_view text) {
+  constexpr std::string_view kWindowsLineEnd = "\r\n";
+  const std::string_view lineEnd = platform::lineEnd();
+  for (std::size_t end; (end = text.find(kWindowsLineEnd)) != std::string_view::npos;) {
+    std::fwrite(text.data(), 1, end, stdout);
+    std::fwrite(lineEnd.data(), 1, lineEnd.size(), stdout);
+    text.remove_prefix(end + kWindowsLineEnd.size());
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 std::string shownName(std::string_view name) {
   std::string shown;
@@ -191,7 +201,7 @@ void tBookLog::settle(const std::vector<tStepResult>& results) {
     count(report.meaning);
   }
   waiting_.clear();
-  for (const std::string& message : held_) std::fputs(message.c_str(), stdout);
+  for (const std::string& message : held_) writeMessage(message);
   held_.clear();
 }
 
@@ -212,7 +222,7 @@ int tBookLog::summarize() {
 
 void tBookLog::say(std::string text) {
   if (waiting_.empty()) {
-    std::fputs(text.c_str(), stdout);
+    writeMessage(text);
   } else {
     held_.push_back(std::move(text));
   }
@@ -224,11 +234,11 @@ void tBookLog::count(const tBookOutcome& outcome) {
 }
 
 int reportNoDialog() {
-  say("error: no file dialog could be shown\r\n");
+  writeMessage("error: no file dialog could be shown\r\n");
   return kStatusFailed;
 }
 
 int reportOutOfMemory() {
-  say("error: out of memory\r\n");
+  writeMessage("error: out of memory\r\n");
   return kStatusFailed;
 }

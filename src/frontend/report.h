@@ -20,6 +20,10 @@ struct tBookOutcome {
   bool runGoesOn = true;
 };
 
+/// Writes the message `text` to standard output, each of its "\r\n" line ends as the system
+/// ends a line; every message leaves the program through here.
+void writeMessage(std::string_view text);
+
 /// `name` as the messages show it: its control characters escaped (\e, \r, \x07, \u009b), so
 /// that no name can move the cursor, clear the screen or set the window's title. These are the
 /// bytes 0x00 to 0x1F and 0x7F, the controls U+0080 to U+009F as UTF-8 writes them, and every

@@ -39,7 +39,7 @@ unsigned threadsNamed(const char* count) {
 // The plan, every book named as the file system takes it.
 tPlan planFor(std::vector<std::string> arguments) {
   if (!arguments.empty()) arguments[0] = platform::nameAsTheSystemTakesIt(arguments[0]);
-  tPlan plan = planRun(arguments, platform::isRegularFile);
+  tPlan plan = planRun(arguments);
   for (std::string& book : plan.books) book = platform::nameAsTheSystemTakesIt(book);
   return plan;
 }
@@ -55,12 +55,15 @@ int runArguments(const std::vector<std::string>& arguments) {
   tPlan plan = planFor(arguments);
   switch (plan.request) {
     case tPlan::tRequest::syntaxError:
-      std::printf("\r\n Your command syntax is incorrect.\r\n");
+      writeMessage("\r\n Your command syntax is incorrect.\r\n");
       printUsage();
       return kStatusFailed;
     case tPlan::tRequest::usage:
       printUsage();
       return kStatusFailed;
+    case tPlan::tRequest::help:
+      printUsage();
+      return kStatusDone;
     case tPlan::tRequest::version:
       printVersion();
       return kStatusDone;

@@ -36,6 +36,9 @@ std::vector<std::string> arguments(int argc, char** argv);
 /// of it.
 void keepOwnConsoleOpen();
 
+/// How the system's text ends a line: "\r\n" on Windows, "\n" elsewhere.
+std::string_view lineEnd();
+
 /// The processors this process may run on; at least 1.
 unsigned usableProcessors();
 

@@ -137,6 +137,10 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void keepOwnConsoleOpen() {}
 
+std::string_view lineEnd() {
+  return "\n";
+}
+
 unsigned usableProcessors() {
 #ifdef __linux__
   // Those the process is bound to, as by taskset, rather than all the machine has.

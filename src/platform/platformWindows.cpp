@@ -178,6 +178,10 @@ void keepOwnConsoleOpen() {
   }
 }
 
+std::string_view lineEnd() {
+  return "\r\n";
+}
+
 unsigned usableProcessors() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

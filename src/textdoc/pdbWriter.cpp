@@ -134,17 +134,17 @@ class tPendingOffsets {
 // The next block of the text, of up to 4096 of the `unread` bytes. Nothing is read past the
 // size measured at the start, however the text grows meanwhile; a text that yields less, by a
 // failed read or because it shrank, cannot be read.
-tBuf readBlock(std::FILE* text, std::uint64_t unread) {
+tBuf readBlock(const tTextReader& read, std::uint64_t unread) {
   tBuf block;
   block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kReadBuffer);
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, unread));
-  if (std::fread(block.bytes.get(), 1, wanted, text) != wanted) throw tReadFailed{};
+  if (!read({block.bytes.get(), wanted})) throw tReadFailed{};
   block.length = static_cast<std::uint32_t>(wanted);
   return block;
 }
 
 // The next `count` blocks of the text from `read` bytes on.
-tBlockBatch readBatch(std::FILE* text, std::uint64_t textSize, std::size_t count,
+tBlockBatch readBatch(const tTextReader& text, std::uint64_t textSize, std::size_t count,
                       std::uint64_t& read) {
   tBlockBatch batch;
   while (batch.size() < count) {
@@ -157,7 +157,7 @@ tBlockBatch readBatch(std::FILE* text, std::uint64_t textSize, std::size_t count
 // The text is read a batch of blocks at a time into the pool, which compresses several batches
 // at once while the records go out in order as they come back. A text of one batch needs no
 // other thread.
-void putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint64_t textSize,
+void putTextRecords(tDatabaseOutput& out, const tTextReader& text, std::uint64_t textSize,
                     const tCompression& compression) {
   const std::uint16_t textRecords = textRecordCount(textSize);
   std::uint64_t bytesRead = 0;
@@ -184,9 +184,16 @@ void putTextRecords(tDatabaseOutput& out, std::FILE* text, std::uint64_t textSiz
 
 }  // namespace
 
-tWriteOutcome writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view bookName,
-                                std::FILE* database, const tCompression& compression) {
-  std::setvbuf(text, nullptr, _IOFBF, kStreamBuffer);
+tTextReader readerOf(std::FILE* stream) {
+  std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
+  return [stream](std::span<unsigned char> out) {
+    return std::fread(out.data(), 1, out.size(), stream) == out.size();
+  };
+}
+
+tWriteOutcome writeTextDatabase(const tTextReader& text, std::uint64_t textSize,
+                                std::string_view bookName, std::FILE* database,
+                                const tCompression& compression) {
   tDatabaseOutput out(database);
   try {
     const std::uint16_t textRecords = textRecordCount(textSize);

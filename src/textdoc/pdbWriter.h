@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "textdoc/matchSearch.h"
@@ -24,9 +26,16 @@ struct tCompression {
 
 enum class tWriteOutcome { written, cannotWrite, cannotRead };
 
-/// Writes the database of the text in `text`, measured at `textSize` bytes, into `database`,
-/// and flushes it; `cannotWrite` when a write failed, `cannotRead` when a read failed or the
-/// text held fewer bytes than measured. Nothing is read past `textSize`. The name field holds
-/// `bookName`.
-tWriteOutcome writeTextDatabase(std::FILE* text, std::uint64_t textSize, std::string_view bookName,
-                                std::FILE* database, const tCompression& compression = {});
+/// Fills all of `out` with the text's next bytes; false when it cannot.
+using tTextReader = std::function<bool(std::span<unsigned char> out)>;
+
+/// The text's bytes as `stream` holds them, read through a buffer of its own.
+tTextReader readerOf(std::FILE* stream);
+
+/// Writes the database of the text that `read` gives, measured at `textSize` bytes, into
+/// `database`, and flushes it; `cannotWrite` when a write failed, `cannotRead` when a read
+/// failed or the text held fewer bytes than measured. Nothing is asked for past `textSize`. The
+/// name field holds `bookName`.
+tWriteOutcome writeTextDatabase(const tTextReader& read, std::uint64_t textSize,
+                                std::string_view bookName, std::FILE* database,
+                                const tCompression& compression = {});

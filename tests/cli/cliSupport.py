@@ -28,7 +28,16 @@ SANITIZED = os.environ.get("TREVANTO_SANITIZED") == "1"
 # prefix, which records what it is handed, and a lister of folders in Windows' own order.
 WINDOWS_HELPER = os.environ.get("TREVANTO_WINDOWS_HELPER", "")
 
-USAGE = (
+# How the program ends its lines: Windows' own line end there, the POSIX one elsewhere.
+EOL = b"\r\n" if ON_WINDOWS else b"\n"
+
+
+def lines(text):
+    """`text`, written with Windows' line ends, as the program writes it on this system."""
+    return text.replace(b"\r\n", EOL)
+
+
+USAGE = lines(
     b"\r\nTREVANTO V. 0.997:\r\n converts .txt files and .pdb files to .hdb files.\r\n\r\n"
     b"Usage: \r\n"
     b"   \"trevanto\"         for GUI mode. \r\n"
@@ -40,8 +49,15 @@ USAGE = (
     b"   \"trevanto <option> <owner>\"   for processing files and editing\r\n"
     b"                       the owner field.\r\n"
     b"   \"trevanto  -h\"     for  this option display.\r\n\r\n"
+    b"   \"trevanto --help\"   the same, as a success.\r\n"
+    b"   \"trevanto --version\" for the program's name and version.\r\n"
+    b"   \"trevanto <book> <book> ... <owner>\" for converting several .txt and .pdb files,\r\n"
+    b"                       with the first further argument that is no book as the owner.\r\n"
+    b"   \"trevanto '*.pdb'\"   for converting the books a pattern (*, ?, [) matches.\r\n"
+    b"   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"
+    b"\r\n"
 )
-SYNTAX_ERROR = b"\r\n Your command syntax is incorrect.\r\n"
+SYNTAX_ERROR = lines(b"\r\n Your command syntax is incorrect.\r\n")
 
 FAKE_OPENER = """#!/bin/sh
 printf '%s\\n' "$@" >> "$TREVANTO_HANDOFF_RECORD.part"
@@ -94,20 +110,20 @@ def build_pdb(records, name=b"Test Book", type_=b"TEXt", creator=b"REAd"):
 
 def created(name):
     """What the program prints once the HDB file `name` is written."""
-    return name.encode() + b" created.\r\n"
+    return name.encode() + lines(b" created.\r\n")
 
 
 def not_found(name):
     """What the program prints for a book that no file names."""
-    return f"error: {name} not found\r\n".encode()
+    return lines(f"error: {name} not found\r\n".encode())
 
 
 def summary(converted, not_converted):
     """The line that ends a run over several books or a listing."""
-    return f"books converted: {converted}, not converted: {not_converted}\r\n".encode()
+    return lines(f"books converted: {converted}, not converted: {not_converted}\r\n".encode())
 
 
-NO_BOOKS = b"no books here\r\n"
+NO_BOOKS = lines(b"no books here\r\n")
 
 # Stands in an expected output for the system's own words for a failure, which differ from one
 # system to another ("Permission denied", "Access denied").
@@ -201,7 +217,7 @@ class CliTestCase(unittest.TestCase):
     def assert_output(self, result, expected, status):
         """The program printed `expected`, REASON standing for any reason, and ended with
         `status`."""
-        self.assertRegex(result.stdout, b"\\A" + output_pattern(expected) + b"\\Z")
+        self.assertRegex(result.stdout, b"\\A" + output_pattern(lines(expected)) + b"\\Z")
         self.assertEqual(result.status, status, result.stdout)
 
     def run_paused(self, arguments, path, call, action, as_user=None):

@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import (NO_BOOKS, CliTestCase, build_pdb, created, doc_header, not_found,
+from cliSupport import (NO_BOOKS, CliTestCase, build_pdb, created, doc_header, lines, not_found,
                         sample_book, summary)
 
 TEXT = b"A text file of the batch.\r\n"
@@ -102,7 +102,7 @@ class BatchEntries(CliTestCase):
         self.write("z.pdb", sample_book())
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 1)
-        self.assertIn(b"error: invalid .pdb file bad.pdb\r\n", result.stdout)
+        self.assertIn(lines(b"error: invalid .pdb file bad.pdb\r\n"), result.stdout)
         self.assertTrue(result.stdout.endswith(summary(2, 1)), result.stdout)
         self.assertEqual(self.files(), ["a.hdb", "a.pdb", "bad.pdb", "z.hdb", "z.pdb"])
 
@@ -120,7 +120,7 @@ class BatchEntries(CliTestCase):
         first = next(name for name in self.listing() if name in ("b.txt", "b.pdb"))
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 1)
-        refused = b"error: b.hdb was already made by this run\r\n" + summary(1, 1)
+        refused = lines(b"error: b.hdb was already made by this run\r\n") + summary(1, 1)
         if first == "b.txt":
             self.assertEqual(result.stdout, b"\n" + created("b.hdb") + refused)
             self.assertEqual(self.read("b.hdb")[:32], b"b".ljust(32, b"\0"))
@@ -207,7 +207,7 @@ class OddEntries(CliTestCase):
                 with self.subTest(kind=kind, entry=odd):
                     self.replace_with(odd, make)
                     result = self.run_trevanto("all", as_user=self.as_user)
-                    expected = b"".join(message.format(odd).encode() if name == odd
+                    expected = b"".join(lines(message.format(odd).encode()) if name == odd
                                         else created(name[:-3] + "hdb")
                                         for name in self.listing() if name in TWELVE_BOOKS)
                     self.assertEqual((result.stdout, result.status),
@@ -222,7 +222,7 @@ class OddEntries(CliTestCase):
                 self.replace_with("b01.pdb", make)
                 result = self.run_trevanto("b00.pdb", "b01.pdb", "b02.pdb", as_user=self.as_user)
                 self.assertEqual((result.stdout, result.status),
-                                 (created("b00.hdb") + message.format("b01.pdb").encode()
+                                 (created("b00.hdb") + lines(message.format("b01.pdb").encode())
                                   + created("b02.hdb") + summary(2, 1), 1))
                 self.restore("b01.pdb")
 
@@ -234,7 +234,7 @@ class OddEntries(CliTestCase):
             with self.subTest(make=make):
                 make(self.path("d.txt"))
                 result = self.run_trevanto("alltxt", as_user=self.as_user)
-                expected = b"".join(NOT_REGULAR.format("d.txt").encode() if name == "d.txt"
+                expected = b"".join(lines(NOT_REGULAR.format("d.txt").encode()) if name == "d.txt"
                                     else b"\n" + created("z.hdb")
                                     for name in self.listing() if name.endswith(".txt"))
                 self.assertEqual((result.stdout, result.status), (expected + summary(1, 1), 1))
@@ -257,7 +257,7 @@ class OddEntries(CliTestCase):
         converted = [name[:-3] + "hdb" for name in self.order[:-2]]
         self.assertEqual((result.stdout, result.status),
                          (b"".join(created(hdb) for hdb in converted) + not_found(removed)
-                          + f"error: cannot open {unreadable}: Permission denied\r\n".encode()
+                          + lines(f"error: cannot open {unreadable}: Permission denied\r\n".encode())
                           + summary(len(TWELVE_BOOKS) - 2, 2), 1))
         self.assertEqual(self.files(), sorted(converted + self.order[:-2] + [unreadable]))
 
@@ -320,7 +320,7 @@ class Patterns(CliTestCase):
             with self.subTest(pattern):
                 result = self.run_trevanto(pattern)
                 self.assertEqual((result.stdout, result.status),
-                                 (f"error: {pattern} matches no file\r\n".encode(), 1))
+                                 (lines(f"error: {pattern} matches no file\r\n".encode()), 1))
         self.assertEqual(self.files(), ["books"])
         self.assert_not_handed_off()
 
@@ -344,7 +344,7 @@ class NamedFileWins(CliTestCase):
         self.write("a.pdb", sample_book())
         self.write("small.pdb", b"junk")
         result = self.run_trevanto("small.pdb")
-        self.assertEqual(result.stdout, b"error: invalid .pdb file small.pdb\r\n")
+        self.assertEqual(result.stdout, lines(b"error: invalid .pdb file small.pdb\r\n"))
         self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), ["a.pdb", "small.pdb"])
 
@@ -394,8 +394,9 @@ class UnreadableDirectory(CliTestCase):
         library = os.path.join(self.root, "failingReaddir.so")
         subprocess.run(["cc", "-shared", "-fPIC", "-o", library, source, "-ldl"], check=True)
         result = self.run_trevanto("all", extra_env={"LD_PRELOAD": library})
-        self.assertRegex(result.stdout, rb"error: cannot read the current directory\r\n"
-                         rb"books converted: \d, not converted: 0\r\n\Z")
+        self.assertRegex(result.stdout, lines(b"error: cannot read the current directory\r\n"
+                                              b"books converted: ") + rb"\d" +
+                         lines(b", not converted: 0\r\n") + rb"\Z")
         self.assertEqual(result.status, 1)
 
     def test_a_directory_that_cannot_be_listed(self):
@@ -405,7 +406,7 @@ class UnreadableDirectory(CliTestCase):
         os.chmod(self.work, 0o311)
         nobody = 65534 if os.geteuid() == 0 else None
         result = self.run_trevanto("all", as_user=nobody)
-        self.assertEqual(result.stdout, b"error: cannot read the current directory\r\n" + NO_BOOKS)
+        self.assertEqual(result.stdout, lines(b"error: cannot read the current directory\r\n") + NO_BOOKS)
         self.assertEqual(result.status, 1)
         os.chmod(self.work, 0o755)
 

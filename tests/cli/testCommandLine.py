@@ -2,11 +2,12 @@
 
 import os
 import random
+import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import (REASON, SYNTAX_ERROR, USAGE, CliTestCase, created, not_found, sample_book,
-                        summary)
+from cliSupport import (EOL, REASON, SYNTAX_ERROR, USAGE, CliTestCase, created, lines,
+                        not_found, sample_book, summary)
 
 TEXT = b"A text of its own.\r\n"
 
@@ -15,19 +16,41 @@ class UsageAndSyntax(CliTestCase):
     def assert_usage(self, stdout):
         self.assertTrue(stdout.startswith(USAGE), stdout)
         credits = stdout[len(USAGE):]
-        self.assertEqual(credits.count(b"\r\n"), 2, credits)
-        self.assertTrue(credits.endswith(b"\r\n"))
+        self.assertEqual(credits.count(EOL), 2, credits)
+        self.assertTrue(credits.endswith(EOL))
 
     def test_help_prints_the_usage_text_alone_and_converts_nothing(self):
-        # "-h" itself, a file named so included, and any argument with "-h" that names no file.
+        # "-h" itself, a file named so included, and any argument with "-h" that is no book's
+        # name; "--help" as a success.
         self.write("-h", b"a file named -h")
-        for argument in ["-h", "e-h.txt", "x-hy", "the-hobbit.pdb"]:
+        for argument, status in [("-h", 1), ("x-hy", 1), ("-h.doc", 1), ("--help", 0)]:
             with self.subTest(argument):
                 result = self.run_trevanto(argument)
-                self.assertEqual(result.status, 1)
+                self.assertEqual(result.status, status)
                 self.assert_usage(result.stdout)
         self.assertEqual(self.files(), ["-h"])
         self.assert_not_handed_off()
+
+    def test_a_books_name_holding_h_is_that_book_named_or_missing(self):
+        for argument in ["e-h.txt", "the-hobbit.pdb", "-h.pdb"]:
+            with self.subTest(argument):
+                result = self.run_trevanto(argument)
+                self.assertEqual((result.stdout, result.status), (not_found(argument), 1))
+        self.assertEqual(self.files(), [])
+        self.assert_not_handed_off()
+
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "Windows' line end is its own")
+    def test_a_line_ends_as_the_system_ends_it(self):
+        # A shell compares the version, and grep finds the end of a line.
+        version = subprocess.run(["sh", "-c", '[ "$("$0" --version)" = "trevanto 0.997" ]',
+                                  cliSupport.BINARY])
+        self.assertEqual(version.returncode, 0)
+        self.write("book.pdb", sample_book())
+        self.write("notes.txt", TEXT)
+        result = self.run_trevanto("book.pdb", "notes.txt")
+        self.assertEqual(result.stdout, b"book.hdb created.\n\nnotes.hdb created.\n"
+                                        b"books converted: 2, not converted: 0\n")
+        self.assertNotIn(b"\r", self.run_trevanto("--help").stdout)
 
     def test_arguments_without_a_key_fail_the_syntax_check(self):
         for argument in ["", "ALL", "All", "allx", "Book.Txt", "book.Pdb", "c.doc"]:
@@ -44,7 +67,7 @@ class Version(CliTestCase):
         for arguments in (["--version"], ["--version", "book.pdb"]):
             with self.subTest(arguments=arguments):
                 result = self.run_trevanto(*arguments)
-                self.assertEqual((result.stdout, result.status), (b"trevanto 0.997\r\n", 0))
+                self.assertEqual((result.stdout, result.status), (lines(b"trevanto 0.997\r\n"), 0))
         self.assertEqual(self.files(), [])
 
 
@@ -80,13 +103,13 @@ class SeveralBooks(CliTestCase):
         self.write("big.txt", random.Random(5).randbytes(60000))
         cases = [
             (["a.pdb", "bad.pdb", "gone.txt", "b.txt", "gone.pdb"],
-             created("a.hdb") + b"error: invalid .pdb file bad.pdb\r\n" + not_found("gone.txt")
+             created("a.hdb") + lines(b"error: invalid .pdb file bad.pdb\r\n") + not_found("gone.txt")
              + b"\n" + created("b.hdb") + not_found("gone.pdb") + summary(2, 3), 1),
             (["big.txt", "a.pdb"],
              b"\nerror: cannot write big.pdb: " + REASON + b"\r\n" + created("a.hdb")
              + summary(1, 1), 2),
             (["a.pdb", "a.pdb"],
-             created("a.hdb") + b"error: a.hdb was already made by this run\r\n" + summary(1, 1),
+             created("a.hdb") + lines(b"error: a.hdb was already made by this run\r\n") + summary(1, 1),
              1),
         ]
         for arguments, stdout, status in cases:
@@ -105,10 +128,10 @@ class NamedFiles(CliTestCase):
     def test_an_existing_file_is_converted_whatever_its_name_holds(self):
         self.write("a.pdb", sample_book(name=b"Another"))
         cases = [
-            ("the-hobbit.pdb", sample_book(), b"the-hobbit.hdb created.\r\n"),
-            ("e-h.txt", b"text", b"\ne-h.hdb created.\r\n"),
+            ("the-hobbit.pdb", sample_book(), lines(b"the-hobbit.hdb created.\r\n")),
+            ("e-h.txt", b"text", lines(b"\ne-h.hdb created.\r\n")),
             ("jean-henri" + os.sep + "small.pdb", sample_book(),
-             ("jean-henri" + os.sep + "small.hdb created.\r\n").encode()),
+             created("jean-henri" + os.sep + "small.hdb")),
         ]
         os.mkdir(self.path("jean-henri"))
         for name, content, message in cases:
@@ -130,7 +153,7 @@ class NamedFiles(CliTestCase):
         os.chmod(self.work, 0o777)
         result = self.run_trevanto("Small/book.pdb", as_user=nobody)
         self.assertEqual((result.stdout, result.status),
-                         (b"error: cannot open Small/book.pdb: Permission denied\r\n", 1))
+                         (lines(b"error: cannot open Small/book.pdb: Permission denied\r\n"), 1))
         self.assertEqual(sorted(os.listdir(self.work)), ["Small", "a.pdb"])
 
 

@@ -24,13 +24,13 @@ import sys
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header
+from cliSupport import CliTestCase, build_pdb, doc_header, lines
 
 PAGE = 4096
 KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "syncfs", "close", "rename", "renameat2",
                "link", "unlink"]
 NAMESPACE_FLAG = "TREVANTO_TEST_IN_NAMESPACE"
-NO_ROOM_FOR = b"error: cannot write %s: No space left on device\r\n"
+NO_ROOM_FOR = lines(b"error: cannot write %s: No space left on device\r\n")
 
 
 def words(count, seed):
@@ -298,10 +298,10 @@ class ReadErrors(Traced):
                 self.assertEqual(self.files(), sorted([source, hdb]))
 
     def test_a_text_that_cannot_be_read_to_its_end_is_an_error(self):
-        self.fail_reads("text", b"\nerror: could not read notes.txt\r\n", 2)
+        self.fail_reads("text", lines(b"\nerror: could not read notes.txt\r\n"), 2)
 
     def test_a_database_that_cannot_be_read_to_its_end_is_never_a_success(self):
-        self.fail_reads("large database", b"error: invalid .pdb file book.pdb\r\n", 1)
+        self.fail_reads("large database", lines(b"error: invalid .pdb file book.pdb\r\n"), 1)
 
 
 class FlushedInGroups(Traced):
@@ -362,8 +362,8 @@ class KeptIntermediate(Traced):
                 self.write("pdbnotes.txt", text)
                 failed = self.traced(["pdbnotes.txt"], inject=inject)
                 self.assertEqual((failed.stdout, failed.returncode),
-                                 (b"\npdbnotes.hdb created.\r\nerror: could not keep pdbnotes.pdb: "
-                                  + reason.encode() + b"\r\n", 2))
+                                 (lines(b"\npdbnotes.hdb created.\r\nerror: could not keep pdbnotes.pdb: ")
+                                  + reason.encode() + lines(b"\r\n"), 2))
                 self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.txt"])
 
     def test_a_file_that_takes_its_name_meanwhile_is_kept(self):
@@ -375,8 +375,8 @@ class KeptIntermediate(Traced):
         # Stopped as the intermediate reaches the disk, after its name was found free.
         result = self.run_paused(["pdbnotes.txt"], "pdbnotes.txt", "read", take_the_name)
         self.assertEqual((result.stdout, result.status),
-                         (b"\npdbnotes.hdb created.\r\n"
-                          b"error: could not keep pdbnotes.pdb: File exists\r\n", 2))
+                         (lines(b"\npdbnotes.hdb created.\r\n"
+                                b"error: could not keep pdbnotes.pdb: File exists\r\n"), 2))
         self.assertEqual(self.read("pdbnotes.pdb"), b"arrived meanwhile")
         self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.pdb", "pdbnotes.txt"])
 

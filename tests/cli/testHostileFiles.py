@@ -11,7 +11,7 @@ import threading
 import unittest
 
 import cliSupport
-from cliSupport import (CliTestCase, created, sample_book, sparse_database, summary,
+from cliSupport import (CliTestCase, created, lines, sample_book, sparse_database, summary,
                         wait_channel, waiting_writer)
 
 TEXT = b"A text of the folder.\r\n"
@@ -53,7 +53,7 @@ class Pipes(CliTestCase):
                 writer = waiting_writer(self, self.path("book.pdb"))
                 result = self.run_trevanto(*arguments, timeout=20)
                 self.assertEqual(result.status, 1)
-                self.assertIn(b"error: book.pdb is not a regular file\r\n", result.stdout)
+                self.assertIn(lines(b"error: book.pdb is not a regular file\r\n"), result.stdout)
                 self.assertEqual(wait_channel(writer), "wait_for_partner", "the writer waits on")
                 with open(self.path("book.pdb"), "rb") as pipe:
                     self.assertEqual(pipe.read(), b"data\n")
@@ -87,17 +87,17 @@ class Pipes(CliTestCase):
         os.symlink("/dev/zero", self.path("zero.pdb"))
         result = self.run_trevanto("zero.pdb", timeout=20)
         self.assertEqual((result.stdout, result.status),
-                         (b"error: zero.pdb is not a regular file\r\n", 1))
+                         (lines(b"error: zero.pdb is not a regular file\r\n"), 1))
 
 
 class OutputNeverTheInput(CliTestCase):
     def test_a_name_whose_output_is_the_input_or_lies_elsewhere_is_refused(self):
         book = sample_book()
         cases = [
-            ("book.pdb.hdb", "book.pdb.hdb", b"error: book.pdb.hdb would be its own output\r\n"),
+            ("book.pdb.hdb", "book.pdb.hdb", lines(b"error: book.pdb.hdb would be its own output\r\n")),
             ("ab.pdb/cd", "ab.pdb/cd",
-             b"error: ab.pdb/cd would have its output outside its folder\r\n"),
-            ("a.hdb", "sub.txt/../a.hdb", b"\nerror: sub.txt/../a.hdb would be its own output\r\n"),
+             lines(b"error: ab.pdb/cd would have its output outside its folder\r\n")),
+            ("a.hdb", "sub.txt/../a.hdb", lines(b"\nerror: sub.txt/../a.hdb would be its own output\r\n")),
         ]
         os.mkdir(self.path("ab.pdb"))
         os.mkdir(self.path("sub.txt"))
@@ -116,7 +116,7 @@ class OutputNeverTheInput(CliTestCase):
         self.write("x.pdb.HDB", sample_book())
         result = self.run_trevanto("x.pdb.HDB")
         self.assertEqual((result.stdout, result.status),
-                         (b"error: x.pdb.HDB would be its own output\r\n", 1))
+                         (lines(b"error: x.pdb.HDB would be its own output\r\n"), 1))
         self.assertEqual((self.files(), self.read("x.pdb.HDB")), (["x.pdb.HDB"], sample_book()))
 
     def test_a_batch_passes_over_such_a_name(self):
@@ -124,7 +124,7 @@ class OutputNeverTheInput(CliTestCase):
         self.write("z.pdb", sample_book())
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 1)
-        self.assertIn(b"error: book.pdb.hdb would be its own output\r\n", result.stdout)
+        self.assertIn(lines(b"error: book.pdb.hdb would be its own output\r\n"), result.stdout)
         self.assertIn(created("z.hdb"), result.stdout)
         self.assertTrue(result.stdout.endswith(summary(1, 1)), result.stdout)
         self.assertEqual(self.read("book.pdb.hdb"), sample_book(name=b"Itself"))
@@ -163,12 +163,12 @@ class LongPaths(CliTestCase):
 
 class OneRunOneHdb(CliTestCase):
     def test_namesakes_in_a_batch_leave_the_first_one_its_hdb(self):
-        texts = {"notes.txt": b"first\n", "notes.txt~": b"backup\n", "notes.old.txt": b"old\n"}
+        texts = {"notes.txt": b"first\n", "notes.txt~": b"backup\n", "notes.txt#": b"saved\n"}
         for name, text in texts.items():
             self.write(name, text)
         order = [name for name in self.listing() if name in texts]
         result = self.run_trevanto("alltxt")
-        refusal = b"\nerror: notes.hdb was already made by this run\r\n"
+        refusal = lines(b"\nerror: notes.hdb was already made by this run\r\n")
         self.assertEqual(result.stdout, b"\n" + created("notes.hdb") + refusal * 2 + summary(1, 2))
         self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), sorted(["notes.hdb", *texts]))
@@ -194,7 +194,7 @@ class TooLarge(CliTestCase):
         self.make_too_large("big.pdb")
         # Should it be written all the same, it fails early rather than fill the disk.
         result = self.run_trevanto("big.pdb", file_size_limit=1 << 20)
-        self.assertEqual((result.stdout, result.status), (b"error: big.pdb is too large\r\n", 1))
+        self.assertEqual((result.stdout, result.status), (lines(b"error: big.pdb is too large\r\n"), 1))
         self.assertEqual(self.files(), ["big.pdb"])
 
     def test_a_batch_passes_over_it(self):
@@ -202,7 +202,7 @@ class TooLarge(CliTestCase):
         self.write("z.pdb", sample_book())
         result = self.run_trevanto("allpdb", file_size_limit=1 << 20)
         self.assertEqual(result.status, 1)
-        self.assertIn(b"error: big.pdb is too large\r\n", result.stdout)
+        self.assertIn(lines(b"error: big.pdb is too large\r\n"), result.stdout)
         self.assertEqual(self.files(), ["big.pdb", "z.hdb", "z.pdb"])
 
 
@@ -316,25 +316,25 @@ class NamesThatDriveTheTerminal(CliTestCase):
         text = b"Some text.\r\n"
         cases = [
             ({"t\x1b[2Jt.pdb": sample_book()}, ["t\x1b[2Jt.pdb"],
-             b"t\\e[2Jt.hdb created.\r\n", 0),
+             lines(b"t\\e[2Jt.hdb created.\r\n"), 0),
             ({"b\r\x1b[2Kbad.hdb created.pdb": b"junk"}, ["b\r\x1b[2Kbad.hdb created.pdb"],
-             b"error: invalid .pdb file b\\r\\e[2Kbad.hdb created.pdb\r\n", 1),
+             lines(b"error: invalid .pdb file b\\r\\e[2Kbad.hdb created.pdb\r\n"), 1),
             ({"\x1b]0;pwned\x07.pdb.hdb": sample_book()}, ["\x1b]0;pwned\x07.pdb.hdb"],
-             b"error: \\e]0;pwned\\x07.pdb.hdb would be its own output\r\n", 1),
+             lines(b"error: \\e]0;pwned\\x07.pdb.hdb would be its own output\r\n"), 1),
             ({"a\x1b.pdb": None, "a\x1b.pdb/cd": sample_book()}, ["a\x1b.pdb/cd"],
-             b"error: a\\e.pdb/cd would have its output outside its folder\r\n", 1),
+             lines(b"error: a\\e.pdb/cd would have its output outside its folder\r\n"), 1),
             ({"big\x1b.txt": 65534 * 4096 + 1}, ["big\x1b.txt"],
-             b"error: big\\e.txt is too large\r\n", 1),
+             lines(b"error: big\\e.txt is too large\r\n"), 1),
             ({"k\x1bpdb.txt": text, "k\x1bpdb.pdb": sample_book()}, ["k\x1bpdb.txt"],
-             b"error: k\\epdb.pdb already exists\r\n", 1),
+             lines(b"error: k\\epdb.pdb already exists\r\n"), 1),
             ({"n\x1b.txt": text, "n\x1b.txt~": text}, ["alltxt"],
-             b"\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n"
+             lines(b"\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n")
              + summary(1, 1), 1),
             # Bytes that are no UTF-8: 0xFF, and 0x9B, the CSI of an 8-bit terminal.
             ({"d\udcff\udc9b.pdb": None}, ["all"],
-             b"error: d\\xff\\x9b.pdb is not a regular file\r\n" + summary(0, 1), 1),
+             lines(b"error: d\\xff\\x9b.pdb is not a regular file\r\n") + summary(0, 1), 1),
             ({"c\u009b2J\u0085.pdb": sample_book()}, ["c\u009b2J\u0085.pdb"],
-             b"c\\u009b2J\\u0085.hdb created.\r\n", 0),
+             lines(b"c\\u009b2J\\u0085.hdb created.\r\n"), 0),
         ]
         for files, arguments, stdout, status in cases:
             with self.subTest(arguments=arguments):
@@ -342,7 +342,7 @@ class NamesThatDriveTheTerminal(CliTestCase):
         self.assertEqual(
             self.outcome({"w\x1b.txt": bytes(range(256)) * 40}, ["w\x1b.txt"],
                          file_size_limit=1000),
-            (b"\nerror: cannot write w\\e.pdb: File too large\r\n", 2))
+            (lines(b"\nerror: cannot write w\\e.pdb: File too large\r\n"), 2))
 
     def test_the_real_name_reaches_the_file_and_the_desktop(self):
         name = "c\u009b2J.pdb" if cliSupport.ON_WINDOWS else "t\x1b[2Jt.pdb"
@@ -386,7 +386,7 @@ class WriteProtected(CliTestCase):
                 self.protect("book.hdb", owner)
                 result = self.run_trevanto("book.pdb", as_user=self.as_user)
                 self.assertEqual((result.stdout, result.status),
-                                 (b"error: book.hdb is write-protected\r\n", 1))
+                                 (lines(b"error: book.hdb is write-protected\r\n"), 1))
                 self.assertEqual(self.read("book.hdb"), b"the old HDB file")
                 self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
                 os.chmod(self.path("book.hdb"), 0o644)
@@ -402,7 +402,7 @@ class WriteProtected(CliTestCase):
                                  lambda: self.protect("book.hdb", self.runner),
                                  as_user=self.as_user)
         self.assertEqual((result.stdout, result.status),
-                         (b"error: book.hdb is write-protected\r\n", 1))
+                         (lines(b"error: book.hdb is write-protected\r\n"), 1))
         self.assertEqual(self.read("book.hdb"), b"the old HDB file")
         self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
 
@@ -412,7 +412,7 @@ class WriteProtected(CliTestCase):
         self.protect("a.hdb", self.runner)
         result = self.run_trevanto("all", as_user=self.as_user)
         self.assertEqual(result.status, 1)
-        self.assertIn(b"error: a.hdb is write-protected\r\n", result.stdout)
+        self.assertIn(lines(b"error: a.hdb is write-protected\r\n"), result.stdout)
         self.assertIn(b"\n" + created("z.hdb"), result.stdout)
         self.assertEqual(self.read("a.hdb"), b"the old HDB file")
 
@@ -435,7 +435,7 @@ class FoldersThatCannotBeWritten(CliTestCase):
         os.chmod(self.path("sub"), 0o555)
         result = self.run_trevanto("sub/b.pdb", "z.pdb", as_user=self.as_user)
         self.assertEqual((result.stdout, result.status),
-                         (b"error: cannot write sub/b.hdb: Permission denied\r\n"
+                         (lines(b"error: cannot write sub/b.hdb: Permission denied\r\n")
                           + created("z.hdb") + summary(1, 1), 1))
         self.assertEqual(self.files(self.path("sub")), ["b.pdb"])
 
@@ -446,7 +446,7 @@ class FoldersThatCannotBeWritten(CliTestCase):
         os.chmod(self.path("sub/b.hdb"), 0o666)
         result = self.run_trevanto("sub/b.pdb", as_user=self.as_user)
         self.assertEqual((result.stdout, result.status),
-                         (b"error: cannot write sub/b.hdb: Operation not permitted\r\n", 1))
+                         (lines(b"error: cannot write sub/b.hdb: Operation not permitted\r\n"), 1))
         self.assertEqual(self.read("sub/b.hdb"), b"another user's")
         self.assertEqual(self.files(self.path("sub")), ["b.hdb", "b.pdb"])
 
@@ -467,7 +467,7 @@ class TwoRunsInOneFolder(CliTestCase):
                 with self.subTest(attempt=attempt):
                     self.assertEqual(run.returncode, 0, stdout)
                     self.assertNotIn(b"already made", stdout)
-                    self.assertEqual(stdout.count(b" created.\r\n"), 30)
+                    self.assertEqual(stdout.count(lines(b" created.\r\n")), 30)
 
 
 class NamesThatLookLikeOptionsOrAddresses(CliTestCase):

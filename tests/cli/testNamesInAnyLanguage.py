@@ -11,8 +11,8 @@ import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import (CliTestCase, build_pdb, doc_header, hdb_book_name, sparse_database,
-                        summary, windows_path)
+from cliSupport import (CliTestCase, build_pdb, doc_header, hdb_book_name, lines,
+                        sparse_database, summary, windows_path)
 
 TEXT = b"Il \xc3\xa9tait une fois.\r\n"
 OWNER = "Владелец книг: полка №7"  # its 32nd byte is the first half of a letter
@@ -38,7 +38,7 @@ class NamesInAnyLanguage(CliTestCase):
         self.assertGreater(len(OWNER.encode()), 32)
         self.write("café红.txt", TEXT)
         result = self.run_trevanto("café红.txt", OWNER)
-        self.assertEqual(result.stdout, "\ncafé红.hdb created.\r\n".encode())
+        self.assertEqual(result.stdout, lines("\ncafé红.hdb created.\r\n".encode()))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["café红.hdb", "café红.txt"])
         hdb = self.read("café红.hdb")
@@ -49,7 +49,7 @@ class NamesInAnyLanguage(CliTestCase):
     def test_a_database_named_in_cyrillic(self):
         self.write("книга.pdb", russian_book())
         result = self.run_trevanto("книга.pdb")
-        self.assertEqual(result.stdout, "книга.hdb created.\r\n".encode())
+        self.assertEqual(result.stdout, lines("книга.hdb created.\r\n".encode()))
         self.assertEqual(result.status, 0)
         self.assertEqual(hdb_book_name(self.read("книга.hdb")), field("Сказки"))
         self.assert_handed_off("книга.hdb")
@@ -72,7 +72,7 @@ class NamesInAnyLanguage(CliTestCase):
                     "café红.txt": "\ncafé红.hdb created.\r\n",
                     "日本語.TXT": "\n日本語.hdb created.\r\n"}
         expected = "".join(messages[name] for name in self.listing() if name in messages)
-        self.assertEqual(result.stdout, expected.encode() + summary(3, 0))
+        self.assertEqual(result.stdout, lines(expected.encode()) + summary(3, 0))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), sorted(["книга.pdb", "книга.hdb", "café红.txt",
                                                "café红.hdb", "日本語.TXT", "日本語.hdb"]))
@@ -110,7 +110,7 @@ class RefusalsInAnyLanguage(CliTestCase):
                  f"error: {stem}pdb.pdb already exists\r\n", 1),
                 ({f"{stem}.pdb.hdb": russian_book()}, [f"{stem}.pdb.hdb"],
                  f"error: {stem}.pdb.hdb would be its own output\r\n", 1),
-                ({f"{stem}.txt": TEXT, f"{stem}.old.txt": TEXT}, ["alltxt"],
+                ({f"{stem}.txt": TEXT, f"{stem}.txt~": TEXT}, ["alltxt"],
                  f"\n{stem}.hdb created.\r\n\nerror: {stem}.hdb was already made by this run\r\n"
                  + SUMMARY_OF_TWO, 1),
                 ({f"{stem}.txt": 65534 * 4096 + 1}, [f"{stem}.txt"],
@@ -129,7 +129,8 @@ class RefusalsInAnyLanguage(CliTestCase):
             ]
             for files, arguments, stdout, status in cases:
                 with self.subTest(arguments=arguments, files=list(files)):
-                    self.assertEqual(self.outcome(files, arguments), (stdout, status))
+                    self.assertEqual(self.outcome(files, arguments),
+                                     (lines(stdout.encode()).decode(), status))
                     for name, content in files.items():
                         if isinstance(content, bytes):
                             self.assertEqual(self.read(name), content)

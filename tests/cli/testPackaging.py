@@ -13,7 +13,7 @@ import unittest
 import zipfile
 
 import cliSupport
-from cliSupport import CliTestCase, sample_book
+from cliSupport import CliTestCase, lines, sample_book
 
 BUILD_DIR = os.environ.get("TREVANTO_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("TREVANTO_SOURCE_DIR", "")
@@ -26,7 +26,7 @@ class PackagingTestCase(CliTestCase):
         """Converts a copy of the bundled sample with `program`; returns the HDB file's bytes."""
         shutil.copy(os.path.join(SOURCE_DIR, "examples", "fables.pdb"), self.path("fables.pdb"))
         result = self.run_trevanto("fables.pdb", program=program)
-        self.assertEqual(result.stdout, b"fables.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"fables.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         hdb = self.read("fables.hdb")
         os.remove(self.path("fables.hdb"))
@@ -106,7 +106,7 @@ class Install(PackagingTestCase):
                        "was already made by this run", "error: out of memory",
                        "error: could not read", "is write-protected", "cannot read the folder",
                        "Your command syntax is incorrect.", "allpdb", "alltxt", "palmall",
-                       "-h", "--version", ".SH EXIT STATUS", ".SH FILES", ".SH OWNER"]:
+                       "-h", "--help", "--version", "not valid UTF-16", ".SH EXIT STATUS", ".SH FILES", ".SH OWNER"]:
             with self.subTest(needed):
                 self.assertIn(needed, text)
 
@@ -168,10 +168,10 @@ class DebianPackage(PackagingTestCase):
             self.assertEqual(shown[-1], "complete -o filenames -F _trevanto trevanto")
             offered[words] = sorted(shown[:-1])
         self.assertEqual(offered["trevanto al"], ["all", "allbooks", "allpdb", "alltxt"])
-        self.assertEqual(offered["trevanto -"], ["--version", "-h"])
+        self.assertEqual(offered["trevanto -"], ["--help", "--version", "-h"])
         self.assertEqual(offered["trevanto "],
-                         ["--version", "-h", "a.pdb", "all", "allbooks", "allpdb", "alltxt",
-                          "b.txt"])
+                         ["--help", "--version", "-h", "a.pdb", "all", "allbooks", "allpdb",
+                          "alltxt", "b.txt"])
         self.assertEqual(offered["trevanto a.pdb Reader "], ["a.pdb", "allbooks", "b.txt"])
 
     @unittest.skipUnless(shutil.which("desktop-file-validate"), "no desktop-file-validate")

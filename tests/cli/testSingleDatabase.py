@@ -5,7 +5,7 @@ import stat
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
+from cliSupport import CliTestCase, build_pdb, doc_header, lines, sample_book
 
 # The HDB file of sample_book() without an owner argument, laid out field by field.
 SAMPLE_TEXT = b"Hello, hello world.\n"
@@ -25,7 +25,7 @@ class SingleDatabase(CliTestCase):
     def test_converts_hands_off_and_keeps_the_database(self):
         self.write("book.pdb", sample_book())
         result = self.run_trevanto("book.pdb")
-        self.assertEqual(result.stdout, b"book.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"book.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.read("book.hdb"), SAMPLE_HDB)
         self.assertEqual(self.read("book.pdb"), sample_book())
@@ -35,7 +35,7 @@ class SingleDatabase(CliTestCase):
     def test_upper_case_extension_gives_a_lower_case_h(self):
         self.write("BOOK.PDB", sample_book())
         result = self.run_trevanto("BOOK.PDB")
-        self.assertEqual(result.stdout, b"BOOK.hDB created.\r\n")
+        self.assertEqual(result.stdout, lines(b"BOOK.hDB created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertIn("BOOK.hDB", self.files())
         self.assert_handed_off("BOOK.hDB")
@@ -45,7 +45,7 @@ class SingleDatabase(CliTestCase):
         self.write(name, sample_book())
         result = self.run_trevanto(name)
         hdb = name[:-3] + "hdb"
-        self.assertEqual(result.stdout, hdb.encode() + b" created.\r\n")
+        self.assertEqual(result.stdout, hdb.encode() + lines(b" created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.read(hdb), SAMPLE_HDB)
         self.assert_handed_off(hdb)
@@ -54,7 +54,7 @@ class SingleDatabase(CliTestCase):
         os.mkdir(self.path("books"))
         self.write("books/book.pdb", sample_book())
         result = self.run_trevanto("books/book.pdb")
-        self.assertEqual(result.stdout, b"books/book.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"books/book.hdb created.\r\n"))
         self.assertEqual(self.files(self.path("books")), ["book.hdb", "book.pdb"])
         self.assert_handed_off("books/book.hdb")
 
@@ -75,7 +75,7 @@ class SingleDatabase(CliTestCase):
 class SingleDatabaseFailures(CliTestCase):
     def test_a_missing_database(self):
         result = self.run_trevanto("gone.pdb")
-        self.assertEqual(result.stdout, b"error: gone.pdb not found\r\n")
+        self.assertEqual(result.stdout, lines(b"error: gone.pdb not found\r\n"))
         self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), [])
         self.assert_not_handed_off()
@@ -83,7 +83,7 @@ class SingleDatabaseFailures(CliTestCase):
     def test_a_folder_is_no_database(self):
         os.mkdir(self.path("folder.pdb"))
         result = self.run_trevanto("folder.pdb")
-        self.assertEqual(result.stdout, b"error: folder.pdb is not a regular file\r\n")
+        self.assertEqual(result.stdout, lines(b"error: folder.pdb is not a regular file\r\n"))
         self.assertEqual(result.status, 1)
 
     def test_databases_that_are_no_palmdoc_book_or_are_damaged(self):
@@ -102,7 +102,7 @@ class SingleDatabaseFailures(CliTestCase):
             with self.subTest(what):
                 self.write("odd.pdb", content)
                 result = self.run_trevanto("odd.pdb")
-                self.assertEqual(result.stdout, b"error: invalid .pdb file odd.pdb\r\n")
+                self.assertEqual(result.stdout, lines(b"error: invalid .pdb file odd.pdb\r\n"))
                 self.assertEqual(result.status, 1)
                 self.assertEqual(self.files(), ["odd.pdb"])
         self.assert_not_handed_off()
@@ -128,7 +128,7 @@ class HandOff(CliTestCase):
     def test_a_name_with_spaces_is_handed_off_whole(self):
         self.write("my book.pdb", sample_book())
         result = self.run_trevanto("my book.pdb")
-        self.assertEqual(result.stdout, b"my book.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"my book.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assert_handed_off("my book.hdb")
 
@@ -137,7 +137,7 @@ class HandOff(CliTestCase):
         self.install_opener(None)
         self.write("book.pdb", sample_book())
         result = self.run_trevanto("book.pdb")
-        self.assertEqual(result.stdout, b"book.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"book.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
 
     @unittest.skipIf(cliSupport.ON_WINDOWS, "the POSIX desktop opener")
@@ -148,7 +148,7 @@ class HandOff(CliTestCase):
                             "exit 3\n")
         self.write("book.pdb", sample_book())
         result = self.run_trevanto("book.pdb")
-        self.assertEqual(result.stdout, b"book.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"book.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assert_handed_off("book.hdb")
 

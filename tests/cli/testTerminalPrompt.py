@@ -10,13 +10,13 @@ import socket
 import sys
 
 import cliSupport
-from cliSupport import CliTestCase, sample_book, wait_channel, waiting_writer
+from cliSupport import CliTestCase, lines, sample_book, wait_channel, waiting_writer
 
 PROMPT_END = b"(empty to cancel): "
 
 
 def not_regular(path):
-    return f"error: {path} is not a regular file\r\n".encode()
+    return lines(f"error: {path} is not a regular file\r\n".encode())
 
 
 class PromptTestCase(CliTestCase):
@@ -69,39 +69,40 @@ class TerminalPrompt(PromptTestCase):
         self.write("book.pdb", sample_book())
         shown, stdout, status = self.answer_prompt(b"book.pdb\n")
         self.assertTrue(shown.endswith(PROMPT_END), shown)
-        self.assertEqual(stdout, self.path("book.hdb").encode() + b" created.\r\n")
+        self.assertEqual(stdout, self.path("book.hdb").encode() + lines(b" created.\r\n"))
         self.assertEqual(status, 0)
         self.assert_handed_off(self.path("book.hdb"))
 
     def test_a_name_without_extension_gets_pdb(self):
         self.write("Book.pdb", sample_book())
         _, stdout, status = self.answer_prompt(b"Book\n")
-        self.assertEqual(stdout, self.path("Book.hdb").encode() + b" created.\r\n")
+        self.assertEqual(stdout, self.path("Book.hdb").encode() + lines(b" created.\r\n"))
         self.assertEqual(status, 0)
 
     def test_a_text_in_another_folder_is_converted_there(self):
         os.mkdir(self.path("texts"))
         self.write("texts/notes.txt", b"Some notes.\n")
         _, stdout, status = self.answer_prompt(self.path("texts/notes.txt").encode() + b"\n")
-        self.assertEqual(stdout, b"\nnotes.hdb created.\r\n")
+        self.assertEqual(stdout, lines(b"\nnotes.hdb created.\r\n"))
         self.assertEqual(status, 0)
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assertEqual(self.files(), ["texts"])
         self.assert_handed_off("texts/notes.hdb")
 
-    def test_a_text_in_a_folder_named_pdb_keeps_its_intermediate(self):
+    def test_a_text_in_a_folder_named_pdb_keeps_no_intermediate(self):
+        # Only the text's own name decides.
         os.mkdir(self.path("pdb"))
         self.write("pdb/notes.txt", b"Some notes.\n")
         _, _, status = self.answer_prompt(b"pdb/notes.txt\n")
         self.assertEqual(status, 0)
-        self.assertEqual(self.files(self.path("pdb")), ["notes.hdb", "notes.pdb", "notes.txt"])
+        self.assertEqual(self.files(self.path("pdb")), ["notes.hdb", "notes.txt"])
 
     def test_a_text_in_a_folder_named_like_a_database_is_an_invalid_database(self):
         os.mkdir(self.path("old.pdb"))
         self.write("old.pdb/notes.txt", b"Some notes.\n")
         _, stdout, status = self.answer_prompt(b"old.pdb/notes.txt\n")
         self.assertEqual(stdout, b"error: invalid .pdb file " +
-                         self.path("old.pdb/notes.txt").encode() + b"\r\n")
+                         self.path("old.pdb/notes.txt").encode() + lines(b"\r\n"))
         self.assertEqual(status, 1)
         self.assert_not_handed_off()
 
@@ -130,7 +131,7 @@ class TerminalPrompt(PromptTestCase):
         self.write("book.pdb", sample_book())
         result = self.run_trevanto()
         self.assertEqual((result.stdout, result.status),
-                         (b"error: no file dialog could be shown\r\n", 1))
+                         (lines(b"error: no file dialog could be shown\r\n"), 1))
         self.assertEqual(self.files(), ["book.pdb"])
 
 
@@ -171,7 +172,7 @@ class DialogThatCannotBeShown(PromptTestCase):
         self.install_dialog("zenity", "exit 1")
         self.write("book.pdb", sample_book())
         _, stdout, status = self.answer_prompt(b"book.pdb\n", extra_env={"DISPLAY": ":59999"})
-        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + b" created.\r\n", 0))
+        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + lines(b" created.\r\n"), 0))
         self.assertEqual(self.dialogs_run(), [])
 
     def test_dialog_programs_that_fail_on_a_display_that_answers(self):
@@ -181,7 +182,7 @@ class DialogThatCannotBeShown(PromptTestCase):
         self.addCleanup(listener.close)
         self.write("book.pdb", sample_book())
         _, stdout, status = self.answer_prompt(b"book.pdb\n", extra_env={"DISPLAY": display})
-        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + b" created.\r\n", 0))
+        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + lines(b" created.\r\n"), 0))
         self.assertEqual(self.dialogs_run(), ["zenity", "kdialog"])
 
 

@@ -6,7 +6,7 @@ import stat
 import unittest
 
 import cliSupport
-from cliSupport import REASON, CliTestCase, created, hdb_book_name, sample_book
+from cliSupport import REASON, CliTestCase, created, hdb_book_name, lines, sample_book
 
 TEXT = b"It was the best of times,\r\nit was the worst of times.\r\n"
 
@@ -15,7 +15,7 @@ class TextRoute(CliTestCase):
     def test_converts_through_an_intermediate_that_is_deleted(self):
         self.write("notes.txt", TEXT)
         result = self.run_trevanto("notes.txt", "Reader")
-        self.assertEqual(result.stdout, b"\nnotes.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"\nnotes.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
         hdb = self.read("notes.hdb")
@@ -26,14 +26,19 @@ class TextRoute(CliTestCase):
     def test_names_follow_the_stem(self):
         cases = {
             "NOTES.TXT": ("NOTES.hdb", b"NOTES"),
-            "my.book.txt": ("my.hdb", b"my"),
             "./dotted.txt": ("dotted.hdb", b"dotted"),
+            # The name without its last extension, dots and all.
+            "my.book.txt": ("my.book.hdb", b"my.book"),
+            "Dr. Jekyll and Mr. Hyde.txt": ("Dr. Jekyll and Mr. Hyde.hdb",
+                                            b"Dr. Jekyll and Mr. Hyde"),
+            "J.R.R. Tolkien - The Hobbit and More.txt": ("J.R.R. Tolkien - The Hobbit and More.hdb",
+                                                         b"J.R.R. Tolkien - The Hobbit and"),
         }
         for argument, (hdb, book) in cases.items():
             with self.subTest(argument):
                 self.write(argument, TEXT)
                 result = self.run_trevanto(argument)
-                self.assertEqual(result.stdout, b"\n" + hdb.encode() + b" created.\r\n")
+                self.assertEqual(result.stdout, b"\n" + hdb.encode() + lines(b" created.\r\n"))
                 self.assertEqual(result.status, 0)
                 self.assertEqual(hdb_book_name(self.read(hdb)), book.ljust(32, b"\0"))
                 self.assertNotIn(hdb[:-3] + "pdb", self.files())
@@ -43,12 +48,24 @@ class TextRoute(CliTestCase):
         result = self.run_trevanto("pdbnotes.txt")
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.pdb", "pdbnotes.txt"])
+        self.write("Dr. No.pdb.txt", TEXT)
+        self.assertEqual(self.run_trevanto("Dr. No.pdb.txt").status, 0)
+        self.assertIn("Dr. No.pdb.pdb", self.files())
+        self.assertEqual(hdb_book_name(self.read("Dr. No.pdb.pdb")), b"Dr. No.pdb".ljust(32, b"\0"))
+
+    def test_a_folder_named_with_pdb_keeps_no_intermediate(self):
+        os.mkdir(self.path("pdbfiles"))
+        self.write("pdbfiles/notes.txt", TEXT)
+        for _ in range(2):
+            result = self.run_trevanto(os.path.join("pdbfiles", "notes.txt"))
+            self.assertEqual((result.stdout, result.status), (b"\n" + created("notes.hdb"), 0))
+            self.assertEqual(self.files(), ["notes.hdb", "pdbfiles"])
 
     def test_a_text_in_another_folder_is_read_there_and_converted_here(self):
         os.mkdir(self.path("texts"))
         self.write("texts/book.txt", TEXT)
         result = self.run_trevanto("texts/book.txt")
-        self.assertEqual(result.stdout, b"\nbook.hdb created.\r\n")
+        self.assertEqual(result.stdout, lines(b"\nbook.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["book.hdb", "texts"])
         self.assertEqual(self.files(self.path("texts")), ["book.txt"])
@@ -90,7 +107,7 @@ class TextRouteOnEveryCore(CliTestCase):
                     settings = {"TREVANTO_THREADS": threads, "TREVANTO_SEARCH": search}
                     result = self.run_trevanto(
                         "notes.txt", extra_env={k: v for k, v in settings.items() if v})
-                    self.assertEqual(result.stdout, b"\nnotes.hdb created.\r\n")
+                    self.assertEqual(result.stdout, lines(b"\nnotes.hdb created.\r\n"))
                     self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
                     reference = reference or self.read("notes.hdb")
                     self.assertEqual(self.read("notes.hdb"), reference)
@@ -104,7 +121,7 @@ class TextRouteOnEveryCore(CliTestCase):
             with self.subTest(threads=threads):
                 result = self.run_trevanto(
                     "notes.txt", extra_env={"TREVANTO_THREADS": threads} if threads else None)
-                self.assertEqual((result.stdout, result.status), (b"\nnotes.hdb created.\r\n", 0))
+                self.assertEqual((result.stdout, result.status), (lines(b"\nnotes.hdb created.\r\n"), 0))
                 self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
                 reference = reference or self.read("notes.hdb")
                 self.assertEqual(self.read("notes.hdb"), reference)
@@ -120,7 +137,7 @@ class TextRouteOnEveryCore(CliTestCase):
                 os.remove(self.path("notes.hdb"))
                 result = self.run_trevanto("notes.txt", memory_limit=12000 << 10,
                                            extra_env={"TREVANTO_THREADS": threads})
-                self.assertEqual((result.stdout, result.status), (b"\nnotes.hdb created.\r\n", 0))
+                self.assertEqual((result.stdout, result.status), (lines(b"\nnotes.hdb created.\r\n"), 0))
                 self.assertEqual(self.read("notes.hdb"), reference)
 
     def test_a_write_failure_amid_many_threads_leaves_nothing(self):
@@ -132,6 +149,44 @@ class TextRouteOnEveryCore(CliTestCase):
                 self.assert_output(result, b"\nerror: cannot write notes.pdb: " + REASON + b"\r\n",
                                    2)
                 self.assertEqual(self.files(), ["notes.txt"])
+
+
+class Utf16Texts(CliTestCase):
+    """A text saved as UTF-16, with its byte-order mark, is the same book as the text saved as
+    UTF-8: the same records, the same HDB file."""
+
+    TEXT = ("Grüße aus Köln – 你好, 世界 – \U0001F4D6\r\n" * 400).encode()
+
+    def converted(self, folder, content):
+        os.mkdir(self.path(folder))
+        name = os.path.join(folder, "Grüße pdb.txt")
+        self.write(name, content)
+        result = self.run_trevanto("Grüße pdb.txt", cwd=self.path(folder))
+        self.assertEqual((result.stdout, result.status), (b"\n" + created("Grüße pdb.hdb"), 0))
+        return [self.read(os.path.join(folder, "Grüße pdb." + kind)) for kind in ("pdb", "hdb")]
+
+    def test_little_and_big_endian_texts_give_the_books_of_their_utf8_twin(self):
+        text = self.TEXT.decode()
+        self.assertGreater(len(self.TEXT), 4 * 4096, "characters cut by the blocks")
+        twin = self.converted("utf8", self.TEXT)
+        for folder, content in [("le", b"\xff\xfe" + text.encode("utf-16-le")),
+                                ("be", b"\xfe\xff" + text.encode("utf-16-be"))]:
+            with self.subTest(folder):
+                self.assertEqual(self.converted(folder, content), twin)
+
+    def test_a_mark_alone_is_an_empty_text(self):
+        self.assertEqual(self.converted("mark", b"\xff\xfe"), self.converted("empty", b""))
+
+    def test_a_broken_utf16_text_is_refused_and_nothing_is_written(self):
+        for content in [b"\xff\xfe" + "ab".encode("utf-16-le") + b"c",
+                        b"\xff\xfe" + "a".encode("utf-16-le") + b"\x3d\xd8",
+                        b"\xfe\xff\xdc\x00\x00a"]:
+            with self.subTest(content=content):
+                self.write("broken.txt", content)
+                result = self.run_trevanto("broken.txt")
+                self.assertEqual((result.stdout, result.status),
+                                 (lines(b"error: broken.txt is not valid UTF-16\r\n"), 1))
+                self.assertEqual(self.files(), ["broken.txt"])
 
 
 class WhereWindowsDiffers(CliTestCase):
@@ -147,7 +202,7 @@ class WhereWindowsDiffers(CliTestCase):
             expected_hdb, expected_files = "texts\\book.hdb", ["texts\\book.hdb",
                                                                "texts\\book.txt"]
         result = self.run_trevanto("texts\\book.txt")
-        self.assertEqual(result.stdout, b"\n" + expected_hdb.encode() + b" created.\r\n")
+        self.assertEqual(result.stdout, b"\n" + expected_hdb.encode() + lines(b" created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), expected_files)
 
@@ -156,11 +211,11 @@ class WhereWindowsDiffers(CliTestCase):
         self.write("BOOKPDB.PDB", sample_book())
         result = self.run_trevanto("bookpdb.txt")
         if cliSupport.ON_WINDOWS:
-            self.assertEqual(result.stdout, b"error: bookpdb.pdb already exists\r\n")
+            self.assertEqual(result.stdout, lines(b"error: bookpdb.pdb already exists\r\n"))
             self.assertEqual(result.status, 1)
             self.assertEqual(self.files(), ["BOOKPDB.PDB", "bookpdb.txt"])
         else:
-            self.assertEqual(result.stdout, b"\nbookpdb.hdb created.\r\n")
+            self.assertEqual(result.stdout, lines(b"\nbookpdb.hdb created.\r\n"))
             self.assertEqual(result.status, 0)
             self.assertEqual(self.files(),
                              ["BOOKPDB.PDB", "bookpdb.hdb", "bookpdb.pdb", "bookpdb.txt"])
@@ -192,7 +247,7 @@ class BesideADatabaseOfItsStem(CliTestCase):
         self.write("bookpdb.txt", TEXT)
         self.write("bookpdb.pdb", sample_book())
         result = self.run_trevanto("bookpdb.txt")
-        self.assertEqual((result.stdout, result.status), (b"error: bookpdb.pdb already exists\r\n", 1))
+        self.assertEqual((result.stdout, result.status), (lines(b"error: bookpdb.pdb already exists\r\n"), 1))
         self.assertEqual(self.files(), ["bookpdb.pdb", "bookpdb.txt"])
         self.assertEqual(self.read("bookpdb.pdb"), sample_book())
         self.assert_not_handed_off()
@@ -204,14 +259,14 @@ class TextRouteRefusals(CliTestCase):
         with open(self.path("huge.txt"), "wb") as huge:
             huge.truncate(65534 * 4096 + 1)
         result = self.run_trevanto("huge.txt")
-        self.assertEqual(result.stdout, b"error: huge.txt is too large\r\n")
+        self.assertEqual(result.stdout, lines(b"error: huge.txt is too large\r\n"))
         self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), ["huge.txt"])
 
     def test_a_missing_text_or_a_folder(self):
         os.mkdir(self.path("folder.txt"))
-        for argument, message in [("missing.txt", b"error: missing.txt not found\r\n"),
-                                  ("folder.txt", b"error: folder.txt is not a regular file\r\n")]:
+        for argument, message in [("missing.txt", lines(b"error: missing.txt not found\r\n")),
+                                  ("folder.txt", lines(b"error: folder.txt is not a regular file\r\n"))]:
             with self.subTest(argument):
                 result = self.run_trevanto(argument)
                 self.assertEqual((result.stdout, result.status), (message, 1))

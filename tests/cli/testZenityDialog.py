@@ -6,7 +6,7 @@ import subprocess
 import sys
 
 import cliSupport
-from cliSupport import sample_book
+from cliSupport import lines, sample_book
 from xDisplay import DialogTestCase, missing_tools, typing
 
 
@@ -28,7 +28,7 @@ class ZenityDialog(DialogTestCase):
         self.write("texts/notes.txt", b"Chosen in a dialog.\n")
 
         stdout, status = self.run_with_dialog(typing(self.path("texts/notes.txt")))
-        self.assertEqual(stdout, b"\nnotes.hdb created.\r\n")
+        self.assertEqual(stdout, lines(b"\nnotes.hdb created.\r\n"))
         self.assertEqual(status, 0)
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assert_handed_off("texts/notes.hdb")
@@ -37,7 +37,7 @@ class ZenityDialog(DialogTestCase):
         self.write("book.pdb", sample_book())
 
         stdout, status = self.run_with_dialog(typing(self.path("book.pdb")))
-        self.assertEqual(stdout, self.path("book.hdb").encode() + b" created.\r\n")
+        self.assertEqual(stdout, self.path("book.hdb").encode() + lines(b" created.\r\n"))
         self.assertEqual(status, 0)
         self.assert_handed_off(self.path("book.hdb"))
 

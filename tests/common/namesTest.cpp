@@ -44,9 +44,11 @@ TEST(Names, BaseNameAndFolderSplitAtTheLastSeparator) {
 #endif
 }
 
-TEST(Names, StemEndsAtTheFirstDot) {
+TEST(Names, TheStemIsTheNameWithoutItsLastExtension) {
   EXPECT_EQ(stemOf("notes.txt"), "notes");
-  EXPECT_EQ(stemOf("my.book.txt"), "my");
+  EXPECT_EQ(stemOf("Dr. Jekyll and Mr. Hyde.txt"), "Dr. Jekyll and Mr. Hyde");
+  EXPECT_EQ(stemOf("J.R.R. Tolkien - The Hobbit.TXT"), "J.R.R. Tolkien - The Hobbit");
+  EXPECT_EQ(stemOf("notes.txt~"), "notes");
   EXPECT_EQ(stemOf("README"), "README");
   EXPECT_EQ(stemOf(".txt"), "");
 }
@@ -83,12 +85,17 @@ TEST(BookFiles, ADatabaseGivesItsHdbBesideItAndATextItsFilesHere) {
   const std::string longStem(40, 's');
   const tCase cases[] = {
       {"notes.txt", "notes.pdb", "notes.hdb", "notes", false},
-      {"texts/my.book.txt", "my.pdb", "my.hdb", "my", false},
+      {"texts/my.book.txt", "my.book.pdb", "my.book.hdb", "my.book", false},
+      {"Dr. Jekyll and Mr. Hyde.txt", "Dr. Jekyll and Mr. Hyde.pdb", "Dr. Jekyll and Mr. Hyde.hdb",
+       "Dr. Jekyll and Mr. Hyde", false},
       {"NOTES.TXT", "NOTES.pdb", "NOTES.hdb", "NOTES", false},
       {"README", "README.pdb", "README.hdb", "README", false},
       {".txt", ".pdb", ".hdb", "", false},
       {"pdbnotes.txt", "pdbnotes.pdb", "pdbnotes.hdb", "pdbnotes", true},
-      {"PDB/notes.txt", "notes.pdb", "notes.hdb", "notes", true},
+      {"Notes.PDB.txt", "Notes.PDB.pdb", "Notes.PDB.hdb", "Notes.PDB", true},
+      // Only the text's own name decides, not its folders.
+      {"PDB/notes.txt", "notes.pdb", "notes.hdb", "notes", false},
+      {"pdbfiles/notes.txt", "notes.pdb", "notes.hdb", "notes", false},
   };
   for (const auto& test : cases) {
     const tBookFiles text = textFiles(test.text);

@@ -7,8 +7,8 @@ namespace {
 using tRequest = tPlan::tRequest;
 using tArguments = std::vector<std::string>;
 
-tPlan planFor(const tArguments& arguments, bool namesAFile = false) {
-  return planRun(arguments, [&](const std::string&) { return namesAFile; });
+tPlan planFor(const tArguments& arguments) {
+  return planRun(arguments);
 }
 
 std::string shown(const tArguments& arguments) {
@@ -31,16 +31,15 @@ TEST(CommandLine, TheFirstArgumentPassesTheSyntaxCheckOrAsksForUsageOrTheVersion
   for (const char* argument : refused) {
     EXPECT_EQ(planFor({argument}).request, tRequest::syntaxError) << argument;
   }
-  // "-h" itself, and a name holding it that is no book, or names no file.
-  for (const char* argument : {"-h", "x-hy", "e-h.txt", "the-hobbit.pdb"}) {
+  // "-h" itself, and a name holding it that is no book's; a book's name is a book.
+  for (const char* argument : {"-h", "x-hy", "-h.doc"}) {
     EXPECT_EQ(planFor({argument}).request, tRequest::usage) << argument;
   }
-  for (const char* argument : {"-h", "x-hy"}) {
-    EXPECT_EQ(planFor({argument}, true).request, tRequest::usage) << argument << " naming a file";
+  for (const char* argument : {"e-h.txt", "the-hobbit.pdb", "-h.pdb"}) {
+    EXPECT_EQ(planFor({argument}).request, tRequest::convert) << argument;
   }
-  for (const char* argument : {"e-h.txt", "the-hobbit.pdb"}) {
-    EXPECT_EQ(planFor({argument}, true).request, tRequest::convert) << argument << " naming a file";
-  }
+  EXPECT_EQ(planFor({"--help"}).request, tRequest::help);
+  EXPECT_EQ(planFor({"--help", "book.pdb"}).request, tRequest::help);
   EXPECT_EQ(planFor({"--version"}).request, tRequest::version);
   EXPECT_EQ(planFor({"--version", "book.pdb"}).request, tRequest::version);
 }

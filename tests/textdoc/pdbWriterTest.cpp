@@ -137,7 +137,7 @@ TEST_F(TextToPdb, TheDatabaseIsNamedAfterTheBookAndWrittenHere) {
   };
   const std::string longStem(40, 's');
   const tCase cases[] = {
-      {"my.book.txt", "my"},
+      {"my.book.txt", "my.book"},
       {".txt", ""},
       {std::string(31, 'k') + ".txt", std::string(31, 'k')},
       {longStem + ".txt", std::string(31, 's')},
@@ -195,7 +195,8 @@ tWriteOutcome writeDatabaseOf(const std::string& textName, std::uint64_t textSiz
                               const tCompression& compression, tTestBytes* written = nullptr) {
   std::FILE* text = std::fopen(textName.c_str(), "rb");
   std::FILE* database = std::fopen("written.pdb", "wb");
-  const tWriteOutcome outcome = writeTextDatabase(text, textSize, "book", database, compression);
+  const tWriteOutcome outcome =
+      writeTextDatabase(readerOf(text), textSize, "book", database, compression);
   std::fclose(text);
   std::fclose(database);
   std::ifstream in("written.pdb", std::ios::binary);
@@ -239,7 +240,8 @@ TEST_F(TextToPdb, ATextThatCannotBeReadToItsMeasuredEndIsAReadFailure) {
   std::filesystem::create_directory("folder");
   if (std::FILE* folder = std::fopen("folder", "rb")) {
     std::FILE* database = std::fopen("written.pdb", "wb");
-    EXPECT_EQ(writeTextDatabase(folder, 4096, "book", database), tWriteOutcome::cannotRead);
+    EXPECT_EQ(writeTextDatabase(readerOf(folder), 4096, "book", database),
+              tWriteOutcome::cannotRead);
     std::fclose(database);
     std::fclose(folder);
   }
@@ -273,8 +275,9 @@ TEST_F(TextToPdb, AFailureOnAWorkerThreadReachesTheWriter) {
   for (unsigned threads : {1u, 2u, 4u}) {
     std::FILE* text = std::fopen("text.txt", "rb");
     std::FILE* database = std::fopen("written.pdb", "wb");
-    EXPECT_THROW(writeTextDatabase(text, 40 * 4096, "book", database, {failingSearch, threads}),
-                 std::bad_alloc)
+    EXPECT_THROW(
+        writeTextDatabase(readerOf(text), 40 * 4096, "book", database, {failingSearch, threads}),
+        std::bad_alloc)
         << threads << " threads";
     std::fclose(text);
     std::fclose(database);
@@ -304,8 +307,9 @@ TEST_F(TextToPdb, AWriteFailureUnderManyThreadsEndsTheWriting) {
   if (full == nullptr) GTEST_SKIP() << "no /dev/full, whose every write fails";
   writeFile("text.txt", manyKindsOfText(100));
   std::FILE* text = std::fopen("text.txt", "rb");
-  EXPECT_EQ(writeTextDatabase(text, 100 * 4096 + 1234, "book", full, {fastestSearch(), 4}),
-            tWriteOutcome::cannotWrite);
+  EXPECT_EQ(
+      writeTextDatabase(readerOf(text), 100 * 4096 + 1234, "book", full, {fastestSearch(), 4}),
+      tWriteOutcome::cannotWrite);
   std::fclose(text);
   std::fclose(full);
 }
