@@ -1,13 +1,14 @@
 # What `cmake --install` puts where, and the packages `cpack` makes of it: a Debian package of
 # the program, its manual page, its copyright and changelog, a desktop entry and bash
-# completion; and for Windows a zip of trevanto.exe with a short text.
+# completion; and for Windows a zip of trevanto.exe with a short text and the licence.
 include(GNUInstallDirs)
 if(WIN32)
   install(TARGETS trevanto RUNTIME DESTINATION .)
   # With Windows line ends, for whatever editor the user opens it in.
   configure_file(${PROJECT_SOURCE_DIR}/doc/windows.txt ${CMAKE_BINARY_DIR}/trevanto.txt @ONLY
                  NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_BINARY_DIR}/trevanto.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/trevanto.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()

@@ -182,9 +182,33 @@ class DebianPackage(PackagingTestCase):
         self.assertEqual((validated.returncode, validated.stdout), (0, b""))
         with open(entry_file) as entry:
             text = entry.read()
-        self.assertIn("\nMimeType=text/plain;application/vnd.palm;application/x-palm-database;\n",
-                      text)
         self.assertIn("\nTerminal=true\n", text)
+
+    @unittest.skipUnless(shutil.which("gio") and shutil.which("update-desktop-database"),
+                         "no gio to ask for the desktop's defaults")
+    def test_the_desktop_entry_is_offered_for_books_and_imposed_on_no_text(self):
+        # A copy of this machine's applications, without and then with the entry.
+        share = os.path.join(self.root, "share")
+        applications = os.path.join(share, "applications")
+        shutil.copytree("/usr/share/applications", applications, symlinks=True)
+        # The MIME types themselves come from the system; the entry counts only where its
+        # program is on the PATH.
+        env = {**os.environ, "XDG_DATA_DIRS": share + ":/usr/share",
+               "PATH": self.unpacked_path("bin") + os.pathsep + os.environ.get("PATH", ""),
+               "XDG_DATA_HOME": os.path.join(self.root, "home"),
+               "XDG_CONFIG_HOME": os.path.join(self.root, "config"), "XDG_CONFIG_DIRS": self.root}
+
+        def mime(kind):
+            subprocess.run(["update-desktop-database", applications], check=True, env=env)
+            return subprocess.run(["gio", "mime", kind], stdout=subprocess.PIPE, env=env,
+                                  check=True).stdout.decode()
+
+        text_before = mime("text/plain")
+        shutil.copy(self.unpacked_path("share/applications/trevanto.desktop"), applications)
+        self.assertEqual(mime("text/plain"), text_before)
+        self.assertNotIn("trevanto.desktop", text_before)
+        for kind in ["application/vnd.palm", "application/x-palm-database"]:
+            self.assertIn("trevanto.desktop", mime(kind))
 
     def test_started_from_the_desktop_its_messages_stay_until_enter(self):
         # As a file manager runs it, in a terminal of its own, which closes when it ends: what
@@ -236,13 +260,16 @@ class WindowsZip(PackagingTestCase):
     def test_the_zip_holds_the_program_and_a_text_that_runs(self):
         unpacked = os.path.join(self.root, "unpacked")
         with zipfile.ZipFile(self.package("ZIP")) as archive:
-            self.assertEqual(sorted(archive.namelist()), ["trevanto.exe", "trevanto.txt"])
+            self.assertEqual(sorted(archive.namelist()),
+                             ["LICENSE.txt", "trevanto.exe", "trevanto.txt"])
             archive.extractall(unpacked)
         with open(os.path.join(unpacked, "trevanto.txt"), "rb") as text:
             content = text.read()
         self.assertIn(b"trevanto all ", content)
         self.assertIn(b"shell:sendto", content)
         self.assertNotIn(b"\n", content.replace(b"\r\n", b""), "Windows line ends throughout")
+        with open(os.path.join(unpacked, "LICENSE.txt"), "rb") as licence:
+            self.assertTrue(licence.read().startswith(b"MIT License\r\n"))
         self.assert_converts_as_built(os.path.join(unpacked, "trevanto.exe"))
 
     @unittest.skipUnless(shutil.which("x86_64-w64-mingw32-objdump"), "no objdump for Windows")
