@@ -98,6 +98,7 @@ int endSingleRun(tRun& run, const tConverted& converted) {
   if (converted.outcome.status != kStatusDone) return converted.outcome.status;
   // The run makes no more files: what it held, the desktop's program may now have to itself.
   run.filesMade = {};
-  platform::openWithShell(converted.output);
+  // The book is converted whatever becomes of the hand-off.
+  if (!platform::openWithShell(converted.output)) reportNotHandedOff(converted.output);
   return kStatusDone;
 }

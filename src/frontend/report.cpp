@@ -233,6 +233,10 @@ void tBookLog::count(const tBookOutcome& outcome) {
   status_ = std::max(status_, outcome.status);
 }
 
+void reportNotHandedOff(const std::string& output) {
+  writeMessage(formatted("note: no program could be started to open %s\r\n", shownName(output)));
+}
+
 int reportNoDialog() {
   writeMessage("error: no file dialog could be shown\r\n");
   return kStatusFailed;

@@ -82,6 +82,9 @@ class tBookLog {
   int status_ = kStatusDone;
 };
 
+/// Reports that no program could be started to open the HDB file `output`.
+void reportNotHandedOff(const std::string& output);
+
 /// Reports that no dialog could be shown to choose a file in, nor a terminal asked; the exit
 /// status.
 int reportNoDialog();

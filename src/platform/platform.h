@@ -212,9 +212,12 @@ struct tChoice {
 /// directory. A dialog that cannot be shown is no cancel: the next way of asking is tried.
 tChoice chooseFileToOpen();
 
-/// Hands `path` to the desktop's "open" action without waiting; what the desktop makes of it
-/// does not concern the caller. The desktop is given the file's absolute path, which no opener
-/// takes for an option or an address.
-void openWithShell(const std::string& path);
+/// Hands `path` to the desktop's "open" action without waiting, for the program that takes it to
+/// show it; false when that cannot even start: no opener, no program for the file's type, a
+/// path the desktop refuses. What the program makes of the file does not concern the caller. The
+/// desktop is given the file's absolute path, which no opener takes for an option or an
+/// address; on Windows a path too long for the shell goes by its short form where the volume
+/// keeps one.
+bool openWithShell(const std::string& path);
 
 }  // namespace platform

@@ -507,7 +507,7 @@ std::string absolutePathOf(const std::string& path) {
 
 }  // namespace
 
-void openWithShell(const std::string& path) {
+bool openWithShell(const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   detachStandardStreams(actions);
@@ -524,9 +524,10 @@ void openWithShell(const std::string& path) {
   std::string argument = absolutePathOf(path);
   char* arguments[] = {command.data(), argument.data(), nullptr};
   pid_t child = 0;
-  posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
+  const int spawned = posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0;
 }
 
 }  // namespace platform

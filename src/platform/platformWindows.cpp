@@ -483,9 +483,45 @@ tListingStep nextListingEntry(tListingHandle& listing) {
   return {tListingStep::tKind::entry, narrowed(listing.found.cFileName)};
 }
 
+namespace {
+
+// True when the long name `name` fits `pattern`, "*" standing for any characters and "?" for
+// one, letters in either case: the system's search also takes a file whose short name fits
+// ("long.pdbx" is LONG~1.PDB), which its user never sees.
+bool longNameFits(std::wstring_view pattern, std::wstring_view name) {
+  const auto same = [](wchar_t a, wchar_t b) {
+    return CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(a))) ==
+           CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(b)));
+  };
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::wstring_view::npos;
+  std::size_t afterStar = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      afterStar = n;
+    } else if (p < pattern.size() && (pattern[p] == L'?' || same(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::wstring_view::npos) {
+      p = star + 1;
+      n = ++afterStar;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
 tMatches filesMatching(const std::string& pattern) {
-  // Windows matches the pattern as it matches every pattern, in the folder the pattern names.
+  // Windows matches the pattern as it matches every pattern, in the folder the pattern names,
+  // by the long names alone.
   const std::string folder = pattern.substr(0, startOfLastName(pattern));
+  const std::wstring lastName = widened(std::string_view(pattern).substr(folder.size()));
   const tListing search = startSearch(pattern);
   if (!search) return {true, {}};
   tMatches matches;
@@ -493,7 +529,9 @@ tMatches filesMatching(const std::string& pattern) {
     const tListingStep step = nextListingEntry(*search);
     if (step.kind == tListingStep::tKind::end) break;
     if (step.kind == tListingStep::tKind::unreadable) return {true, {}};
-    if (isRegularFile(folder + step.name)) matches.names.push_back(folder + step.name);
+    if (longNameFits(lastName, widened(step.name)) && isRegularFile(folder + step.name)) {
+      matches.names.push_back(folder + step.name);
+    }
   }
   return matches;
 }
@@ -538,10 +576,34 @@ tChoice chooseFileToOpen() {
   return {tChoice::tKind::chosen, chosen};
 }
 
-void openWithShell(const std::string& path) {
+namespace {
+
+// The short form of the full path `full` ("C:\\PROGRA~1\\..."), which the shell takes where the
+// long one is too long for it; empty where the volume keeps no short names.
+std::wstring shortPathOf(const std::wstring& full) {
+  const std::wstring name = std::wstring(kLongPrefix) + full;
+  const DWORD needed = GetShortPathNameW(name.c_str(), nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring shortName(needed, L'\0');
+  const DWORD length = GetShortPathNameW(name.c_str(), shortName.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  shortName.resize(length);
+  return shortName.starts_with(kLongPrefix) ? shortName.substr(kLongPrefix.size()) : shortName;
+}
+
+}  // namespace
+
+bool openWithShell(const std::string& path) {
   // By its full path: a relative one may be looked for in the program's own folder first.
-  const std::string full = narrowed(fullPathOf(widened(path)), CP_ACP);
-  ShellExecuteA(nullptr, "open", full.c_str(), nullptr, nullptr, SW_HIDE);
+  std::wstring full = fullPathOf(widened(path));
+  if (full.size() >= MAX_PATH) {
+    const std::wstring shortName = shortPathOf(full);
+    if (!shortName.empty()) full = shortName;
+  }
+  // Shown as a window opens normally, in front of the user.
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", full.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return started > 32;
 }
 
 }  // namespace platform

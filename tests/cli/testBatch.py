@@ -324,6 +324,15 @@ class Patterns(CliTestCase):
         self.assertEqual(self.files(), ["books"])
         self.assert_not_handed_off()
 
+    def test_a_pattern_matches_the_names_a_user_sees(self):
+        # Windows also gives the files whose short names fit: LONG~1.PDB for long.pdbx.
+        for name in ["long.pdbx", "backup.pdb~", "c.pdb1"]:
+            self.write(os.path.join("books", name), sample_book())
+        result = self.run_trevanto(os.path.join("books", "*.pdb"))
+        self.assertEqual(result.status, 0)
+        self.assertEqual([name for name in self.files(self.path("books")) if "h" in name],
+                         ["one.hdb", "two.hdb"])
+
     def test_a_question_mark_stands_for_one_character(self):
         result = self.run_trevanto(os.path.join("books", "on?.pdb"))
         self.assertEqual((result.stdout, result.status),

@@ -133,11 +133,14 @@ class HandOff(CliTestCase):
         self.assert_handed_off("my book.hdb")
 
     @unittest.skipIf(cliSupport.ON_WINDOWS, "the POSIX desktop opener")
-    def test_without_an_opener_the_run_still_succeeds(self):
+    def test_without_an_opener_the_run_says_so_and_still_succeeds(self):
         self.install_opener(None)
         self.write("book.pdb", sample_book())
-        result = self.run_trevanto("book.pdb")
-        self.assertEqual(result.stdout, lines(b"book.hdb created.\r\n"))
+        # No other opener on the way either.
+        result = self.run_trevanto("book.pdb", extra_env={"PATH": self.tools})
+        self.assertEqual(result.stdout, lines(b"book.hdb created.\r\n"
+                                              b"note: no program could be started to open "
+                                              b"book.hdb\r\n"))
         self.assertEqual(result.status, 0)
 
     @unittest.skipIf(cliSupport.ON_WINDOWS, "the POSIX desktop opener")

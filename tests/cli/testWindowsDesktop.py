@@ -151,6 +151,21 @@ class WindowsDesktop(CliTestCase):
         self.assertEqual((result.stdout, result.status), (b"book.hdb created.\r\n", 0))
         self.assert_handed_off("book.hdb")
 
+    def test_the_book_is_shown_even_by_a_path_too_long_for_the_shell(self):
+        # Folders within folders, until the HDB file's full path passes 300 characters.
+        start = len(windows_path(self.work)) + 1
+        folder = ""
+        while start + len(folder) < 300:
+            folder += "f" * 60 + "/"
+        os.makedirs(self.path(folder))
+        book = os.path.join(folder, "book.pdb")
+        self.write(book, sample_book())
+        result = self.run_trevanto(book.replace("/", "\\"))
+        self.assertEqual(result.status, 0)
+        self.assert_handed_off(book[:-3] + "hdb")
+        with open(self.handoff_record + ".show") as shown:
+            self.assertEqual(shown.read().split(), ["1", "1"], "shown as a window opens normally")
+
     def test_a_drop_of_several_books_converts_them_all(self):
         # Explorer passes every book dropped, or sent to the program, by its full path.
         os.mkdir(self.path("texts"))

@@ -38,14 +38,37 @@
 
 namespace {
 
+// The long form of `file`, as a short one that the shell handed over names the same file.
+std::string longPathOf(const char* file) {
+  static wchar_t wide[32768];
+  static wchar_t path[32768];
+  static char narrow[4 * 32768];
+  if (MultiByteToWideChar(CP_UTF8, 0, file, -1, wide, 32768) == 0) return file;
+  const DWORD length = GetLongPathNameW(wide, path, 32768);
+  if (length == 0 || length >= 32768) return file;
+  const int size = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), narrow,
+                                       sizeof narrow, nullptr, nullptr);
+  return size <= 0 ? file : std::string(narrow, static_cast<std::size_t>(size));
+}
+
+// Records the file handed over, by its long path, and beside it how the window was to be shown:
+// "1 <show command>" when the start said, "0 0" when it left that to the program.
 int record(const char* file) {
   const char* record = std::getenv("TREVANTO_HANDOFF_RECORD");
   if (record == nullptr) return 2;
+  STARTUPINFOA start{};
+  GetStartupInfoA(&start);
+  const bool showSaid = (start.dwFlags & STARTF_USESHOWWINDOW) != 0;
+  const std::string shown = std::string(record) + ".show";
+  if (std::FILE* out = std::fopen(shown.c_str(), "wb")) {
+    std::fprintf(out, "%d %u\n", showSaid ? 1 : 0, showSaid ? start.wShowWindow : 0u);
+    std::fclose(out);
+  }
   // Written aside and moved into place, so that a reader never sees half a record.
   const std::string part = std::string(record) + ".part";
   std::FILE* out = std::fopen(part.c_str(), "ab");
   if (out == nullptr) return 2;
-  std::fprintf(out, "%s\n", file);
+  std::fprintf(out, "%s\n", longPathOf(file).c_str());
   std::fclose(out);
   return MoveFileExA(part.c_str(), record, MOVEFILE_REPLACE_EXISTING) ? 0 : 2;
 }
