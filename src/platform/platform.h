@@ -31,9 +31,9 @@ std::vector<std::string> arguments(int argc, char** argv);
 
 /// Keeps a console window that the program has to itself, as when it was started by a double
 /// click or by dropping a file on it, open until a key is pressed, saying so in one line, so
-/// that its messages can be read; such a window is titled "trevanto" from the start. A console
-/// without a visible window, any other console, redirected output and POSIX systems see nothing
-/// of it.
+/// that its messages can be read; such a window is titled "trevanto" from the start, and a tab of
+/// Windows Terminal counts as one. A console without a window (a start with CREATE_NO_WINDOW),
+/// any other console, redirected output and POSIX systems see nothing of it.
 void keepOwnConsoleOpen();
 
 /// How the system's text ends a line: "\r\n" on Windows, "\n" elsewhere.

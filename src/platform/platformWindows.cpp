@@ -126,9 +126,12 @@ bool isConsole(DWORD standardHandle) {
   return GetFileType(GetStdHandle(standardHandle)) == FILE_TYPE_CHAR;
 }
 
-bool consoleWindowIsVisible() {
-  const HWND window = GetConsoleWindow();
-  return window != nullptr && IsWindowVisible(window);
+// A console of the program's own has a window of some kind wherever a user can see it: the
+// classic console's, shown; Windows Terminal's tab, whose console reports a window of its own
+// that is never visible (microsoft/terminal 8854); a start with CREATE_NO_WINDOW gives none,
+// and nobody could press a key there.
+bool consoleHasAWindow() {
+  return GetConsoleWindow() != nullptr;
 }
 
 }  // namespace
@@ -162,7 +165,7 @@ std::vector<std::string> arguments(int, char**) {
 }
 
 void keepOwnConsoleOpen() {
-  if (!consoleWasOwnAtStart || !consoleWindowIsVisible() || !isConsole(STD_INPUT_HANDLE) ||
+  if (!consoleWasOwnAtStart || !consoleHasAWindow() || !isConsole(STD_INPUT_HANDLE) ||
       !isConsole(STD_OUTPUT_HANDLE)) {
     return;
   }
