@@ -324,6 +324,22 @@ class Patterns(CliTestCase):
         self.assertEqual(self.files(), ["books"])
         self.assert_not_handed_off()
 
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "Windows names hold no wildcards")
+    def test_a_name_that_names_a_file_is_that_file_whatever_wildcards_it_holds(self):
+        for name in ["Why? [v2].pdb", "Cheese?.pdb", "Cheese!.pdb", "[ab].pdb", "a.pdb"]:
+            self.write(name, sample_book())
+        for argument in ["Why? [v2].pdb", "Cheese?.pdb", "[ab].pdb"]:
+            with self.subTest(argument):
+                result = self.run_trevanto(argument)
+                self.assertEqual((result.stdout, result.status), (created(argument[:-3] + "hdb"), 0))
+                self.assertEqual([name for name in self.files() if name.endswith(".hdb")],
+                                 [argument[:-3] + "hdb"])
+                os.remove(self.path(argument[:-3] + "hdb"))
+        # Naming no file, "[ab]" stands for "a" or "b".
+        os.remove(self.path("[ab].pdb"))
+        result = self.run_trevanto("[ab].pdb")
+        self.assertEqual((result.stdout, result.status), (created("a.hdb"), 0))
+
     def test_a_pattern_matches_the_names_a_user_sees(self):
         # Windows also gives the files whose short names fit: LONG~1.PDB for long.pdbx.
         for name in ["long.pdbx", "backup.pdb~", "c.pdb1"]:
