@@ -39,7 +39,7 @@ def main():
                                 stdout=subprocess.PIPE)
         output = result.stdout
         sys.stdout.buffer.write(output[-2000:])
-        converted = output.endswith(b"examples/fables.hdb created.\r\n")
+        converted = output.endswith(b"examples/fables.hdb created.\n")
         header = b""
         hdb = os.path.join(clone, "examples", "fables.hdb")
         if os.path.exists(hdb):
