@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/pdbToHdb.h"
+#include "bookfiles/pdbToHdb.h"
+#include "bookfiles/textToPdb.h"
 #include "frontend/run.h"
+#include "palmdoc/cleanup.h"
+#include "palmdoc/compressor.h"
 #include "support/literalSearch.h"
-#include "textdoc/cleanup.h"
-#include "textdoc/compressor.h"
-#include "textdoc/textToPdb.h"
 
 namespace {
 
@@ -160,8 +160,8 @@ void registerAll() {
     // On one thread and on every core; the wall clock counts, as the workers share the work.
     for (const auto& path : availableSearchPaths()) {
       for (unsigned threads : std::set<unsigned>{1, compressionFromEnvironment().threads}) {
-        const std::string label = "convert/" + std::string(path.name) +
-                                  "/threads:" + std::to_string(threads) + "/" + book;
+        const std::string label =
+            "hdb/" + std::string(path.name) + "/threads:" + std::to_string(threads) + "/" + book;
         RegisterBenchmark(label.c_str(), convertBook, book, tCompression{path.find, threads})
             ->UseRealTime();
       }

@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "palmdoc/cleanup.h"
+#include "palmdoc/compressor.h"
 #include "support/literalSearch.h"
 #include "support/palmDocDecoder.h"
-#include "textdoc/cleanup.h"
-#include "textdoc/compressor.h"
 
 namespace {
 

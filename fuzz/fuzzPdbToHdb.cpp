@@ -6,7 +6,7 @@
 #include <span>
 
 #include "common/byteOrder.h"
-#include "convert/hdbWriter.h"
+#include "hdb/hdbWriter.h"
 
 namespace {
 

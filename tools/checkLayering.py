@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
-"""Checks who may include whom, so that the build keeps the layering it claims:
+"""Checks what the compiler cannot: that only platform/ reaches the operating system.
 
-    platform  <-  common  <-  convert   <-  frontend
-                          <-  textdoc   <-
-
-convert and textdoc know common and platform, never each other nor the front end; only the
-front end knows them both; only platform/ includes the operating system's headers, and the
-headers of the standard library that reach the file system by name (<filesystem>, <fstream>),
-and only platform/ calls the C library's functions that do (fopen, remove, rename): every name
-of a file goes through platform/, which gives it to the system in the system's own form. The
-rest of src/ includes the C++ standard library and the compiler's vector intrinsics. The unit
-tests of convert and textdoc keep to their subsystem too. Prints every include or call that
-breaks a rule and exits 1 if there is one."""
+The build already refuses an include of a library that a folder does not link (each library is
+seen through an include root of its own), so who may include whom needs no check here. What is
+left: only platform/ includes the operating system's headers, and the headers of the standard
+library that reach the file system by name (<filesystem>, <fstream>), and only platform/ calls
+the C library's functions that do (fopen, remove, rename): every name of a file goes through
+platform/, which gives it to the system in the system's own form. The rest of src/ includes the
+C++ standard library and the compiler's vector intrinsics. No file reaches another folder by a
+relative path, around its include roots. Prints every include or call that breaks a rule and
+exits 1 if there is one."""
 
 import os
 import re
@@ -19,15 +17,6 @@ import sys
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-MAY_INCLUDE = {
-    "platform": {"platform"},
-    "common": {"common", "platform"},
-    "convert": {"convert", "common", "platform"},
-    "textdoc": {"textdoc", "common", "platform"},
-    "frontend": {"frontend", "convert", "textdoc", "common", "platform"},
-}
-TESTS_MAY_NOT_INCLUDE = {"convert": {"textdoc", "frontend"}, "textdoc": {"convert", "frontend"},
-                         "common": {"convert", "textdoc", "frontend"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # Headers of the compiler, not of the system: the vector intrinsics.
 COMPILER_HEADER = re.compile(r"^([a-z0-9]*intrin|arm_neon)\.h$")
@@ -56,42 +45,31 @@ def calls(path):
                 yield number, match.group(1)
 
 
-def source_faults(library, path):
+def faults(folder, path):
     for kind, header in includes(path):
         if kind == '"':
-            owner = header.split("/", 1)[0]
-            if owner not in MAY_INCLUDE[library]:
-                yield f"{library} includes {header}"
-        elif library == "platform":
+            if ".." in header.split("/"):
+                yield f"{folder} includes {header} by a relative path"
+        elif folder == "platform":
             continue
         elif header.endswith(".h") and not COMPILER_HEADER.match(header):
-            yield f"{library} includes the system header <{header}>: only platform/ may"
+            yield f"{folder} includes the system header <{header}>: only platform/ may"
         elif header in FILE_SYSTEM_HEADERS:
-            yield f"{library} includes <{header}>: only platform/ reaches files by name"
-    if library != "platform":
+            yield f"{folder} includes <{header}>: only platform/ reaches files by name"
+    if folder != "platform":
         for number, function in calls(path):
             yield f"line {number} calls {function}: only platform/ reaches files by name"
 
 
-def test_faults(subsystem, path):
-    for kind, header in includes(path):
-        if kind == '"' and header.split("/", 1)[0] in TESTS_MAY_NOT_INCLUDE[subsystem]:
-            yield f"the tests of {subsystem} include {header}"
-
-
 def main():
-    faults = []
-    for library in MAY_INCLUDE:
-        for path in sources(os.path.join(TOP, "src", library)):
-            faults += [f"{os.path.relpath(path, TOP)}: {fault}"
-                       for fault in source_faults(library, path)]
-    for subsystem in TESTS_MAY_NOT_INCLUDE:
-        for path in sources(os.path.join(TOP, "tests", subsystem)):
-            faults += [f"{os.path.relpath(path, TOP)}: {fault}"
-                       for fault in test_faults(subsystem, path)]
-    for fault in faults:
+    found = []
+    source_root = os.path.join(TOP, "src")
+    for folder in sorted(os.listdir(source_root)):
+        for path in sources(os.path.join(source_root, folder)):
+            found += [f"{os.path.relpath(path, TOP)}: {fault}" for fault in faults(folder, path)]
+    for fault in found:
         print(fault)
-    return 1 if faults else 0
+    return 1 if found else 0
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "common/names.h"
+#include "bookfiles/names.h"
 #include "frontend/report.h"
 
 namespace {

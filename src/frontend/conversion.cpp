@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "textdoc/textToPdb.h"
+#include "bookfiles/textToPdb.h"
 
 namespace {
 

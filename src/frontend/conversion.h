@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/fileIo.h"
-#include "convert/pdbToHdb.h"
+#include "bookfiles/fileWriting.h"
+#include "bookfiles/pdbToHdb.h"
 #include "frontend/commandLine.h"
 #include "frontend/report.h"
-#include "textdoc/pdbWriter.h"
+#include "palmdoc/pdbWriter.h"
 
 struct tRun {
   tPlan plan;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/names.h"
+#include "bookfiles/names.h"
 
 namespace {
 

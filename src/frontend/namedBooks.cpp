@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/names.h"
+#include "bookfiles/names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/bookFiles.h"
+#include "bookfiles/bookFiles.h"
 #include "common/outcome.h"
 #include "frontend/exitStatus.h"
 

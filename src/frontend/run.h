@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "textdoc/pdbWriter.h"
+#include "palmdoc/pdbWriter.h"
 
 /// The whole run for the command-line arguments after the program's name, its messages flushed;
 /// returns the exit status.

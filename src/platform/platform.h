@@ -1,9 +1,18 @@
 #pragma once
 // Every call into the operating system goes through this header, every name of a file among
-// them: platformPosix.cpp and platformWindows.cpp each implement all of it, and the build links
-// exactly one of them. Nothing here carries an operating system type. Names are UTF-8 on every
-// system; on Windows this layer alone turns them into the system's own form, whatever their
-// length.
+// them. Each part is implemented in a pair of files, one for POSIX systems and one for Windows,
+// and the build links one of each pair:
+//
+//   the process and the desktop   desktopPosix.cpp, dialogPosix.cpp / desktopWindows.cpp,
+//                                 dialogWindows.cpp
+//   files: names, what they name, reading, holding, listings, patterns
+//                                 filesPosix.cpp / filesWindows.cpp
+//   temporary files, and the interruption that removes them
+//                                 temporaryFilesPosix.cpp / temporaryFilesWindows.cpp
+//
+// Nothing here carries an operating system type. Names are UTF-8 on every system; on Windows
+// this layer alone turns them into the system's own form, whatever their length
+// (pathsWindows.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +25,7 @@
 
 namespace platform {
 
-// The process.
+// The process (desktop*.cpp).
 
 /// Prepares the process for its run. Standard output passes bytes through untranslated: the
 /// messages carry their own "\r\n". A console shows them as UTF-8 for the run, and is left as
@@ -42,7 +51,7 @@ std::string_view lineEnd();
 /// The processors this process may run on; at least 1.
 unsigned usableProcessors();
 
-// Names.
+// Names (files*.cpp).
 
 /// Where the last name of `path` begins: behind its last folder separator, and on Windows
 /// behind a drive's "X:" as well; 0 for a name in the current directory.
@@ -55,7 +64,7 @@ std::string nameAsTheSystemTakesIt(std::string name);
 /// separator or a drive) may have for the system to open it by that path.
 std::size_t longestNameIn(std::string_view folder);
 
-// What a name names. None of these reads the file or waits for anything.
+// What a name names (files*.cpp). None of these reads the file or waits for anything.
 
 /// True when `path` names a regular file, whether or not it can be opened.
 bool isRegularFile(const std::string& path);
@@ -81,7 +90,7 @@ bool mayWrite(const std::string& path);
 /// denied"); ask right after the call that failed.
 std::string lastFailure();
 
-// Reading.
+// Reading (files*.cpp).
 
 /// What became of opening a file for reading.
 struct tOpened {
@@ -103,7 +112,8 @@ std::optional<std::uint64_t> regularFileSize(std::FILE* stream);
 /// Moves `stream` to `offset`, which may lie beyond what a `long` holds.
 bool seekTo(std::FILE* stream, std::uint64_t offset);
 
-// Writing. A file is written under a temporary name and then moved to its own name.
+// Temporary files (temporaryFiles*.cpp). A file is written under a temporary name and then
+// moved to its own name.
 
 enum class tCreateResult { created, alreadyExists, failed };
 
@@ -151,6 +161,8 @@ void syncFolderOf(const std::string& path);
 /// Removes the temporary file `path`.
 void removeTemporaryFile(const std::string& path);
 
+// Holding a file (files*.cpp).
+
 /// A file held open without being read or written, so that no other file can take its identity
 /// while it is held, whatever becomes of its name.
 struct tHoldHandle;
@@ -165,7 +177,7 @@ struct tHeldFile {
 /// Holds the file that `path` names; nothing when there is none.
 std::optional<tHeldFile> holdFile(const std::string& path);
 
-// Listings.
+// Listings and patterns (files*.cpp).
 
 struct tListingHandle;
 struct tListingCloser {
@@ -197,7 +209,7 @@ struct tMatches {
 };
 tMatches filesMatching(const std::string& pattern);
 
-// The desktop.
+// The desktop (desktop*.cpp, dialog*.cpp).
 
 /// What the open-file dialog gave: the chosen file's full path, a cancel, or nothing at all
 /// because no dialog could be shown.

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "textdoc/matchSearch.h"
+#include "palmdoc/matchSearch.h"
 
 /// The first position from `regionStart` up to `regionStart + regionLength - trialLength` where
 /// the `trialLength` bytes at `trial` occur, the first byte compared before the rest; nothing

@@ -1,0 +1,17 @@
+#include "bookfiles/bookFiles.h"
+
+#include "bookfiles/names.h"
+
+tBookFiles databaseFiles(const std::string& name) {
+  return {name, name, {}, false, hdbNameOf(name), std::nullopt};
+}
+
+tBookFiles textFiles(const std::string& name) {
+  const std::string_view baseName = baseNameOf(name);
+  const std::string_view stem = stemOf(baseName);
+  const std::string intermediate = std::string(stem) + ".pdb";
+  // A text whose own name holds "pdb" may be meant to leave its database; its folders say
+  // nothing of it.
+  const bool keeps = contains(baseName, "pdb") || contains(baseName, "PDB");
+  return {name, {}, intermediate, keeps, hdbNameOf(intermediate), std::string(bookNameOf(stem))};
+}

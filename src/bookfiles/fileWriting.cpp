@@ -1,0 +1,257 @@
+#include "bookfiles/fileWriting.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <memory>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "bookfiles/names.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Temporary files are hidden, and their names hold none of the extensions that a directory
+// batch converts, should the listing show one before it is gone. The names are drawn at random:
+// files that a killed run left behind never stand in the way of a later run. Where the folder's
+// path leaves less room, the name is as short as the room: any file whose own name fits there
+// can be written through one.
+constexpr std::string_view kTemporaryPrefix = ".trevanto-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryDigits = 16;
+constexpr std::size_t kTemporaryNameLength =
+    kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size();
+// A name this short still has 4096 to choose from.
+constexpr std::size_t kShortestTemporaryName = 4;
+
+std::string temporaryName(std::string_view folder) {
+  static std::mt19937_64 draw{std::random_device{}()};
+  char number[kTemporaryDigits + 1];
+  std::snprintf(number, sizeof number, "%016" PRIx64, static_cast<std::uint64_t>(draw()));
+  const std::size_t room = platform::longestNameIn(folder);
+  if (room >= kTemporaryNameLength) {
+    return std::string(folder) + std::string(kTemporaryPrefix) + number +
+           std::string(kTemporarySuffix);
+  }
+  const std::size_t digits = std::min(std::max(room, kShortestTemporaryName) - 1, kTemporaryDigits);
+  return std::string(folder) + "." + std::string(number, digits);
+}
+
+constexpr unsigned kTemporaryAttempts = 100;
+
+bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+// Pieces are gathered to this size before they go out: a file of many small records then
+// reaches the system in few, large writes. A larger buffer would cost more in fresh memory,
+// whose every page the system must first map, than it saved in calls.
+constexpr std::size_t kWriteChunk = 1 << 17;
+
+// Writes what `produce` gives into `stream`, all of it out of the process's buffers; the
+// system's reason for the first failure, or nothing when every byte is written.
+std::optional<std::string> writeOut(std::FILE* stream,
+                                    const std::function<bool(const tByteSink&)>& produce,
+                                    bool& gaveUp, std::uint64_t& bytes) {
+  tBytes pending;
+  pending.reserve(kWriteChunk);
+  std::optional<std::string> failure;
+  auto write = [&](std::span<const unsigned char> piece) {
+    if (!failure && !writeAll(stream, piece)) failure = platform::lastFailure();
+    bytes += piece.size();
+  };
+  auto flushPending = [&] {
+    write(pending);
+    pending.clear();
+  };
+  gaveUp = !produce([&](std::span<const unsigned char> piece) {
+    if (pending.size() + piece.size() > kWriteChunk) flushPending();
+    if (piece.size() >= kWriteChunk) {
+      write(piece);
+    } else {
+      pending.insert(pending.end(), piece.begin(), piece.end());
+    }
+  });
+  flushPending();
+  if (!failure && std::fflush(stream) != 0) failure = platform::lastFailure();
+  return failure;
+}
+
+tStepResult cannotWrite(std::string reason) {
+  return {tOutcome::cannotWriteHdb, std::move(reason)};
+}
+
+// Gives the file written the name `path`: where the caller found none there, only when none
+// has arrived since; a file there that is not the one the caller judged is judged now.
+tStepResult giveName(tTemporaryFile& file, const std::string& path,
+                     const std::optional<platform::tFileId>& judged,
+                     const tRefusalOfFound& refusalOfFound) {
+  if (!judged) {
+    switch (file.moveToNewName(path)) {
+      case platform::tCreateResult::created:
+        return {};
+      case platform::tCreateResult::failed:
+        return cannotWrite(platform::lastFailure());
+      case platform::tCreateResult::alreadyExists:
+        break;
+    }
+  }
+  if (!judged || platform::fileIdOf(path) != judged) {
+    if (const auto refused = refusalOfFound()) return {*refused, {}};
+  }
+  if (!file.replace(path)) return cannotWrite(platform::lastFailure());
+  return {};
+}
+
+// More threads than this gain nothing: the disk takes the flushes one after the other.
+constexpr std::size_t kMostFlushingThreads = 8;
+
+// Each file's own flush, several side by side; the system's reason for each that failed.
+std::vector<std::optional<std::string>> syncSideBySide(std::span<std::FILE* const> streams) {
+  std::vector<std::optional<std::string>> failures(streams.size());
+  auto flushEvery = [&](std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < streams.size(); i += step) {
+      if (!platform::syncToDisk(streams[i])) failures[i] = platform::lastFailure();
+    }
+  };
+  const std::size_t threadCount = std::min(kMostFlushingThreads, streams.size());
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t t = 1; t < threadCount; ++t) threads.emplace_back(flushEvery, t, threadCount);
+  } catch (const std::system_error&) {
+    // Without threads, this one flushes what the others would have.
+    for (std::thread& thread : threads) thread.join();
+    flushEvery(0, 1);
+    return failures;
+  }
+  flushEvery(0, std::max<std::size_t>(threadCount, 1));
+  for (std::thread& thread : threads) thread.join();
+  return failures;
+}
+
+}  // namespace
+
+tTemporaryFile::tTemporaryFile(std::string path) : path_(std::move(path)) {}
+
+tTemporaryFile::tTemporaryFile(tTemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+
+tTemporaryFile::~tTemporaryFile() {
+  if (!path_.empty()) platform::removeTemporaryFile(path_);
+}
+
+std::optional<tOpenTemporaryFile> tTemporaryFile::create(std::string_view folder) {
+  for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    std::string temporary = temporaryName(folder);
+    const platform::tNewFile created = platform::createTemporaryFile(temporary);
+    switch (created.result) {
+      case platform::tCreateResult::alreadyExists:
+        continue;
+      case platform::tCreateResult::failed:
+        return std::nullopt;
+      case platform::tCreateResult::created:
+        return tOpenTemporaryFile{tTemporaryFile(std::move(temporary)), tStream(created.stream)};
+    }
+  }
+  return std::nullopt;
+}
+
+bool tTemporaryFile::replace(const std::string& target) {
+  if (!platform::replaceFile(path_, target)) return false;
+  path_.clear();
+  return true;
+}
+
+platform::tCreateResult tTemporaryFile::moveToNewName(const std::string& target) {
+  const platform::tCreateResult result = platform::moveToNewName(path_, target);
+  if (result == platform::tCreateResult::created) path_.clear();
+  return result;
+}
+
+bool closeWritten(tStream file, bool toDisk) {
+  const bool onDisk = !toDisk || platform::syncToDisk(file.get());
+  return std::fclose(file.release()) == 0 && onDisk;
+}
+
+struct tWaitingFile {
+  tTemporaryFile file;
+  tStream stream;  // written, not yet flushed
+  std::string path;
+  std::optional<platform::tFileId> judged;
+  tRefusalOfFound refusalOfFound;
+};
+
+tCommitGroup::tCommitGroup(tBounds bounds) : bounds_(bounds) {}
+tCommitGroup::tCommitGroup(tCommitGroup&&) noexcept = default;
+tCommitGroup::~tCommitGroup() = default;
+
+bool tCommitGroup::empty() const {
+  return waiting_.empty();
+}
+
+bool tCommitGroup::full() const {
+  return waiting_.size() >= bounds_.files || bytes_ >= bounds_.bytes ||
+         (!waiting_.empty() && std::chrono::steady_clock::now() - firstCame_ >= bounds_.wait);
+}
+
+std::vector<tStepResult> tCommitGroup::commit() {
+  std::vector<std::FILE*> streams;
+  for (const tWaitingFile& waiting : waiting_) streams.push_back(waiting.stream.get());
+  std::vector<std::optional<std::string>> failures(streams.size());
+  if (!platform::syncFileSystemsOf(streams)) failures = syncSideBySide(streams);
+  std::vector<tStepResult> results;
+  std::vector<std::string_view> folders;
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    tWaitingFile& waiting = waiting_[i];
+    if (std::fclose(waiting.stream.release()) != 0 && !failures[i]) {
+      failures[i] = platform::lastFailure();
+    }
+    if (failures[i]) {
+      results.push_back(cannotWrite(std::move(*failures[i])));
+      continue;
+    }
+    results.push_back(giveName(waiting.file, waiting.path, waiting.judged, waiting.refusalOfFound));
+    const std::string_view folder = folderOf(waiting.path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  for (const std::string_view folder : folders) platform::syncFolderOf(std::string(folder));
+  waiting_.clear();
+  bytes_ = 0;
+  return results;
+}
+
+tWritten writeFileOver(const std::string& path, const std::string& source,
+                       const std::optional<platform::tFileId>& judged,
+                       const std::function<bool(const tByteSink&)>& produce,
+                       const tRefusalOfFound& refusalOfFound, tCommitGroup* group) {
+  auto temporary = tTemporaryFile::create(folderOf(path));
+  if (!temporary) return {cannotWrite(platform::lastFailure()), std::nullopt};
+  // Held from the start, while it is certainly the file this run made.
+  auto held = platform::holdFile(temporary->file.path());
+  if (!held) return {cannotWrite(platform::lastFailure()), std::nullopt};
+  platform::keepPrivacy(temporary->stream.get(), source, path);
+  bool gaveUp = false;
+  std::uint64_t bytes = 0;
+  if (auto failure = writeOut(temporary->stream.get(), produce, gaveUp, bytes)) {
+    return {cannotWrite(std::move(*failure)), std::nullopt};
+  }
+  if (gaveUp) return {cannotWrite({}), std::nullopt};
+  if (group != nullptr) {
+    if (group->waiting_.empty()) group->firstCame_ = std::chrono::steady_clock::now();
+    group->bytes_ += bytes;
+    group->waiting_.push_back(
+        {std::move(temporary->file), std::move(temporary->stream), path, judged, refusalOfFound});
+    return {{}, std::move(held)};
+  }
+  if (!closeWritten(std::move(temporary->stream), true)) {
+    return {cannotWrite(platform::lastFailure()), std::nullopt};
+  }
+  tStepResult named = giveName(temporary->file, path, judged, refusalOfFound);
+  if (named.outcome != tOutcome::done) return {std::move(named), std::nullopt};
+  platform::syncFolderOf(path);
+  return {{}, std::move(held)};
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Converting one Palm database into its HDB file: the conversion's single entry point.
+
+#include <string_view>
+#include <vector>
+
+#include "bookfiles/bookFiles.h"
+#include "bookfiles/fileWriting.h"
+#include "common/outcome.h"
+#include "platform/platform.h"
+
+/// The files a run has written: its HDB files and the intermediates it keeps. Each is held until
+/// the run ends, so that no file made since by another program can be taken for one of them.
+class tFilesMade {
+ public:
+  bool includes(const platform::tFileId& id) const;
+  void add(platform::tHeldFile file) { files_.push_back(std::move(file)); }
+
+ private:
+  std::vector<platform::tHeldFile> files_;
+};
+
+/// Converts `files.database` into `files.output`, the book named `files.bookName` or else after
+/// the database's own name, with `owner` in the owner field. The output never replaces the
+/// input, nor any file of `made`, to which it is added, nor a file this process may not write.
+/// Every outcome but `done` leaves the files as they were: the book cannot be opened
+/// (`missing`, `notRegular`, `cannotOpen`), is `invalidDatabase` or `tooLarge`, its output is
+/// refused (`ownOutput`, `outputElsewhere`, `alreadyMade`, `writeProtected`) or could not be
+/// written (`cannotWriteHdb`). With a `group`, `done` means that the HDB file is written and
+/// waits in the group for its name, which the group's commit gives it or says why not.
+tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made,
+                     tCommitGroup* group = nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+// The text route's first stage: a text file written as its intermediate PalmDoc database.
+
+#include <optional>
+
+#include "bookfiles/bookFiles.h"
+#include "bookfiles/fileWriting.h"
+#include "common/outcome.h"
+#include "palmdoc/pdbWriter.h"
+
+struct tTextResult {
+  /// `done` once the intermediate is written, complete; else why not: the text cannot be
+  /// opened (`missing`, `notRegular`, `cannotOpen`), read (`cannotRead`), is UTF-16 with a
+  /// broken character (`notUtf16`) or is `tooLarge`, the
+  /// name the intermediate is to be kept under is taken (`intermediateTaken`), the intermediate
+  /// cannot be made or written (`cannotCreateIntermediate`, `cannotWriteIntermediate`), or the
+  /// host keeps its bytes in neither order (`byteOrderUnknown`).
+  tStepResult result;
+  /// The intermediate, under a hidden temporary name in the current directory, once written.
+  std::optional<tTemporaryFile> intermediate;
+};
+
+/// Writes the text `files.input` as a PalmDoc database named `files.bookName`, under a hidden
+/// temporary name in the current directory, which it keeps until the caller gives it a name of
+/// its own. The database may be read by no more people than the text, and is on the disk
+/// before it is returned when it is to be kept. The text is read up to the size it has when it
+/// is opened. A text that starts with the UTF-16 byte-order mark, of either order, is written as
+/// the same text saved as UTF-8 without the mark, and measured in UTF-8. Every outcome but `done`
+/// leaves no file behind and touches none; a text larger than kLargestText is refused, and so is
+/// one whose intermediate is to be kept under a name that is taken, since that file is not ours to
+/// overwrite.
+tTextResult textToPdb(const tBookFiles& files, const tCompression& compression);

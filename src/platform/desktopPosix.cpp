@@ -1,0 +1,139 @@
+// The process and its desktop on POSIX systems: the process's start, and the hand-off of a book
+// to the desktop's opener. The open-file dialog is in dialogPosix.cpp.
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#include "platform/interruption.h"
+#include "platform/platform.h"
+#include "platform/sharedPosix.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// Every HDB file a run makes is held open until the run ends: as many as the system lets a
+// process hold.
+void allowEveryOpenFile() {
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == files.rlim_max) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// Threads of the run compress blocks of text and need little stack: a small one leaves the
+// memory to the blocks, even where the system allows the process little.
+void keepThreadStacksSmall() {
+#if defined(__GLIBC__)
+  constexpr std::size_t kThreadStack = 256 * 1024;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) != 0) return;
+  if (pthread_attr_setstacksize(&attributes, kThreadStack) == 0) {
+    pthread_setattr_default_np(&attributes);
+  }
+  pthread_attr_destroy(&attributes);
+#endif
+}
+
+}  // namespace
+
+void prepareProcess() {
+  installInterruptHandlers();
+  allowEveryOpenFile();
+  keepThreadStacksSmall();
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+void keepOwnConsoleOpen() {}
+
+std::string_view lineEnd() {
+  return "\n";
+}
+
+unsigned usableProcessors() {
+#ifdef __linux__
+  // Those the process is bound to, as by taskset, rather than all the machine has.
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&usable)));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A terminal is left as the run found it: nothing to put back.
+void undoConsoleChanges() {}
+
+namespace {
+
+#ifdef __APPLE__
+constexpr const char* kOpenCommand = "open";
+#else
+constexpr const char* kOpenCommand = "xdg-open";
+#endif
+
+// The opener keeps none of our standard streams: what it prints must not mix with our messages.
+void detachStandardStreams(posix_spawn_file_actions_t& actions) {
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+}
+
+std::optional<std::string> currentDirectory() {
+  std::string folder(256, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+// An opener takes a name that begins with '-' for an option, and one that begins like an
+// address ("Dune: Messiah.hdb") for an address: an absolute path is neither.
+std::string absolutePathOf(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  const auto folder = currentDirectory();
+  if (!folder) return "./" + path;
+  return *folder + (folder->ends_with('/') ? "" : "/") + path;
+}
+
+}  // namespace
+
+bool openWithShell(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  detachStandardStreams(actions);
+  // The opener outlives the run, and the terminal's hang-up with it: it inherits SIGHUP held
+  // back, from the first moment, even where the system spawns by a plain fork and this program
+  // ends before the opener has left the terminal's session.
+  const tSignalsHeld hangUpHeld({SIGHUP});
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+#ifdef POSIX_SPAWN_SETSID
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+#endif
+  std::string command = kOpenCommand;
+  std::string argument = absolutePathOf(path);
+  char* arguments[] = {command.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, kOpenCommand, &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,217 @@
+// Files on POSIX systems: names, what they name, reading, holding a file, listings and patterns.
+#include <dirent.h>
+#include <fcntl.h>
+#include <glob.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sharedPosix.h"
+
+namespace platform {
+
+std::size_t startOfLastName(std::string_view path) {
+  const std::size_t separator = path.rfind('/');
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+std::string nameAsTheSystemTakesIt(std::string name) {
+  return name;
+}
+
+std::size_t longestNameIn(std::string_view folder) {
+  // A path of PATH_MAX bytes, its terminator included; a name, at most NAME_MAX bytes.
+  const std::size_t room = PATH_MAX - 1 - std::min<std::size_t>(folder.size(), PATH_MAX - 1);
+  return std::min<std::size_t>(room, NAME_MAX);
+}
+
+bool isRegularFile(const std::string& path) {
+  const auto status = statusOf(path);
+  return status && S_ISREG(status->st_mode);
+}
+
+bool nameIsTaken(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::optional<tFileId> fileIdOf(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return std::nullopt;
+  return idOf(*status);
+}
+
+bool mayWrite(const std::string& path) {
+  if (!isRegularFile(path)) return true;
+  // As this process's own user and groups, not as the user who started it.
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+std::string lastFailure() {
+  return std::strerror(errno);
+}
+
+namespace {
+
+tOpened openFailure(const std::string& path) {
+  // A dangling link's name is taken: it is there, and cannot be opened.
+  if ((errno == ENOENT || errno == ENOTDIR) && !nameIsTaken(path)) {
+    return {tOpened::tKind::missing, nullptr, {}};
+  }
+  return {tOpened::tKind::failed, nullptr, lastFailure()};
+}
+
+tOpened openedAs(int fd) {
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream != nullptr) return {tOpened::tKind::opened, stream, {}};
+  tOpened failed{tOpened::tKind::failed, nullptr, lastFailure()};
+  close(fd);
+  return failed;
+}
+
+// Where the system names every open file in /proc, a file is opened for reading through the
+// handle that told its kind: no other file can take its name in between.
+std::optional<int> reopenForReading(int pathOnly) {
+  const std::string name = "/proc/self/fd/" + std::to_string(pathOnly);
+  const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  if (errno == ENOENT) return std::nullopt;
+  return -1;
+}
+
+// Without such handles: the name is looked at, opened without waiting, and looked at again.
+tOpened openCheckingTwice(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return openFailure(path);
+  if (!S_ISREG(status->st_mode)) return {tOpened::tKind::notRegular, nullptr, {}};
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return openFailure(path);
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return {tOpened::tKind::notRegular, nullptr, {}};
+  }
+  return openedAs(fd);
+}
+
+}  // namespace
+
+tOpened openRegularFile(const std::string& path) {
+#ifdef O_PATH
+  // A handle that reads nothing tells what the name names: a pipe opened so releases no writer
+  // that waits for a reader.
+  const int pathOnly = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (pathOnly < 0) return openFailure(path);
+  struct stat status {};
+  if (fstat(pathOnly, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(pathOnly);
+    return {tOpened::tKind::notRegular, nullptr, {}};
+  }
+  const std::optional<int> fd = reopenForReading(pathOnly);
+  tOpened failed{tOpened::tKind::failed, nullptr, fd && *fd < 0 ? lastFailure() : ""};
+  close(pathOnly);
+  if (!fd) return openCheckingTwice(path);
+  if (*fd < 0) return failed;
+  return openedAs(*fd);
+#else
+  return openCheckingTwice(path);
+#endif
+}
+
+std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
+  struct stat status {};
+  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool seekTo(std::FILE* stream, std::uint64_t offset) {
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+struct tHoldHandle {
+  int fd;
+};
+
+void tHoldCloser::operator()(tHoldHandle* hold) const {
+  close(hold->fd);
+  delete hold;
+}
+
+std::optional<tHeldFile> holdFile(const std::string& path) {
+#ifdef O_PATH
+  // A handle on the file itself, which asks for no permission to read it.
+  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+  struct stat status {};
+  if (fd < 0) {
+    // Without a handle to spare, the identity is all there is to keep.
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return tHeldFile{idOf(status), nullptr};
+  }
+  if (fstat(fd, &status) != 0) {
+    close(fd);
+    return std::nullopt;
+  }
+  return tHeldFile{idOf(status), std::unique_ptr<tHoldHandle, tHoldCloser>(new tHoldHandle{fd})};
+}
+
+struct tListingHandle {
+  DIR* directory;
+};
+
+void tListingCloser::operator()(tListingHandle* listing) const {
+  closedir(listing->directory);
+  delete listing;
+}
+
+tListing openListing() {
+  DIR* directory = opendir("./");
+  if (directory == nullptr) return nullptr;
+  return tListing(new tListingHandle{directory});
+}
+
+tListingStep nextListingEntry(tListingHandle& listing) {
+  // readdir tells its end from a failure only by errno.
+  errno = 0;
+  const dirent* entry = readdir(listing.directory);
+  if (entry != nullptr) return {tListingStep::tKind::entry, entry->d_name};
+  return {errno == 0 ? tListingStep::tKind::end : tListingStep::tKind::unreadable, {}};
+}
+
+namespace {
+
+// A folder that is not there holds no match; one that cannot be read ends the expansion.
+int stopAtUnreadableFolder(const char*, int error) {
+  return error != ENOENT && error != ENOTDIR;
+}
+
+}  // namespace
+
+tMatches filesMatching(const std::string& pattern) {
+  glob_t found{};
+  const int result = glob(pattern.c_str(), 0, stopAtUnreadableFolder, &found);
+  tMatches matches;
+  if (result == GLOB_NOSPACE) {
+    globfree(&found);
+    throw std::bad_alloc();
+  }
+  matches.unreadable = result == GLOB_ABORTED;
+  for (std::size_t i = 0; result == 0 && i < found.gl_pathc; ++i) {
+    if (isRegularFile(found.gl_pathv[i])) matches.names.emplace_back(found.gl_pathv[i]);
+  }
+  globfree(&found);
+  return matches;
+}
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// Temporary files on POSIX systems: where they are created, flushed and moved to their names,
+// and the signal handlers that remove them when a run is interrupted.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "platform/interruption.h"
+#include "platform/platform.h"
+#include "platform/sharedPosix.h"
+
+namespace platform {
+
+namespace {
+
+// The temporary files an interruption removes, and the thread that may touch them: the one
+// that prepared the process, and the only one the handler works on. Other threads pass a signal
+// on to it, and it holds the signals back while it changes the list, so the handler never sees
+// the list half changed.
+std::vector<std::string> temporaryFiles;
+pthread_t runThread;
+
+void removeTemporaryFilesAndEnd(int signal) {
+  if (!pthread_equal(pthread_self(), runThread)) {
+    pthread_kill(runThread, signal);
+    return;
+  }
+  for (const std::string& path : temporaryFiles) unlink(path.c_str());
+  undoConsoleChanges();
+  // The signal now does what it does by default, and ends the process as it would have.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+
+void forgetTemporaryFile(const std::string& path) {
+  std::erase(temporaryFiles, path);
+}
+
+}  // namespace
+
+void installInterruptHandlers() {
+  runThread = pthread_self();
+  for (const int signal : kInterruptions) {
+    struct sigaction current {};
+    // A signal the program was started to ignore, as by nohup, stays ignored.
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = removeTemporaryFilesAndEnd;
+    handler.sa_flags = SA_NODEFER;
+    sigemptyset(&handler.sa_mask);
+    sigaction(signal, &handler, nullptr);
+  }
+}
+
+tNewFile createTemporaryFile(const std::string& path) {
+  int fd = -1;
+  {
+    const tSignalsHeld held(kInterruptions);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      return {errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed, nullptr};
+    }
+    temporaryFiles.push_back(path);
+  }
+  std::FILE* stream = fdopen(fd, "wb");
+  if (stream != nullptr) return {tCreateResult::created, stream};
+  close(fd);
+  removeTemporaryFile(path);
+  return {};
+}
+
+void keepPrivacy(std::FILE* stream, const std::string& source,
+                 const std::optional<std::string>& replaced) {
+  const auto from = statusOf(source);
+  if (!from) return;
+  const int fd = fileno(stream);
+  // The superuser converting another user's book makes the HDB file that user's.
+  if (geteuid() == 0 && fchown(fd, from->st_uid, from->st_gid) != 0) return;
+  struct stat made {};
+  if (fstat(fd, &made) != 0) return;
+  // Reading and writing, as gzip gives them; never executing.
+  mode_t bits = from->st_mode & 0666;
+  if ((bits & S_IRGRP) == 0 || made.st_gid != from->st_gid) bits &= ~mode_t{S_IRWXG};
+  if ((bits & S_IROTH) == 0) bits &= ~mode_t{S_IRWXO};
+  if (replaced) {
+    if (const auto old = statusOf(*replaced)) bits &= old->st_mode;
+  }
+  fchmod(fd, bits);
+}
+
+bool syncToDisk(std::FILE* stream) {
+  if (std::fflush(stream) != 0) return false;
+#ifdef __linux__
+  return fdatasync(fileno(stream)) == 0;
+#else
+  return fsync(fileno(stream)) == 0;
+#endif
+}
+
+bool syncFileSystemsOf(std::span<std::FILE* const> streams) {
+#ifdef __linux__
+  std::vector<dev_t> synced;
+  for (std::FILE* stream : streams) {
+    struct stat status {};
+    if (std::fflush(stream) != 0 || fstat(fileno(stream), &status) != 0) return false;
+    if (std::find(synced.begin(), synced.end(), status.st_dev) != synced.end()) continue;
+    if (syncfs(fileno(stream)) != 0) return false;
+    synced.push_back(status.st_dev);
+  }
+  return true;
+#else
+  (void)streams;
+  return false;
+#endif
+}
+
+// The folder that holds `path`'s name: a moved name reaches the disk with its folder.
+void syncFolderOf(const std::string& path) {
+  const std::size_t start = startOfLastName(path);
+  const std::string folder = start == 0 ? "." : path.substr(0, start);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems cannot sync a folder; the file itself is complete in place all the same.
+  fsync(fd);
+  close(fd);
+}
+
+namespace {
+
+tCreateResult moveByLink(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed;
+  }
+  unlink(from.c_str());
+  return tCreateResult::created;
+}
+
+tCreateResult moveWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return tCreateResult::created;
+  }
+  if (errno == EEXIST) return tCreateResult::alreadyExists;
+  // File systems without the flag still have links.
+  if (errno != EINVAL && errno != ENOSYS) return tCreateResult::failed;
+#endif
+  return moveByLink(from, to);
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  {
+    // An interruption now finds the file either still temporary or complete in its place.
+    const tSignalsHeld held(kInterruptions);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    forgetTemporaryFile(from);
+  }
+  return true;
+}
+
+tCreateResult moveToNewName(const std::string& from, const std::string& to) {
+  tCreateResult result;
+  {
+    const tSignalsHeld held(kInterruptions);
+    result = moveWithoutReplacing(from, to);
+    if (result == tCreateResult::created) forgetTemporaryFile(from);
+  }
+  return result;
+}
+
+void removeTemporaryFile(const std::string& path) {
+  const tSignalsHeld held(kInterruptions);
+  unlink(path.c_str());
+  forgetTemporaryFile(path);
+}
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "palmdoc/hostByteOrder.h"
+
+#include <gtest/gtest.h>
+
+TEST(HostByteOrder, TheProbeKnowsThisHostsByteOrder) {
+  EXPECT_TRUE(hostByteOrderIsKnown());
+}

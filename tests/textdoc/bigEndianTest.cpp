@@ -1,7 +1,0 @@
-#include "textdoc/bigEndian.h"
-
-#include <gtest/gtest.h>
-
-TEST(BigEndian, TheProbeKnowsThisHostsByteOrder) {
-  EXPECT_TRUE(selectByteOrder());
-}
