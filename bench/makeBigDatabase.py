@@ -5,8 +5,11 @@ usage: makeBigDatabase.py out.pdb [megabytes]
 
 import os
 import random
-import struct
 import sys
+
+# The tests' own way of laying out a Palm database.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "cli"))
+from cliSupport import doc_header, pdb_head  # noqa: E402
 
 RECORD = 4096
 
@@ -17,17 +20,10 @@ def main():
     count = min(megabytes * 1024 * 1024 // RECORD, 65534)
     rng = random.Random(1)
     block = bytes(rng.getrandbits(8) for _ in range(RECORD * 16))
-    records = [struct.pack(">HHIHHI", 2, 0, count * RECORD, count, RECORD, 0)]
+    records = [doc_header(2, count * RECORD, count, RECORD)]
     records += [block[(i % 16) * RECORD:(i % 16 + 1) * RECORD] for i in range(count)]
-    header = struct.pack(">32sHHIIIIII4s4sIIH", b"Big Book", 0, 0, 0, 0, 0, 0, 0, 0, b"TEXt",
-                         b"REAd", 0, 0, len(records))
-    offset = len(header) + 8 * len(records) + 2
     with open(out, "wb") as file:
-        file.write(header)
-        for index, record in enumerate(records):
-            file.write(struct.pack(">II", offset, 0x406F8000 + index))
-            offset += len(record)
-        file.write(b"\0\0")
+        file.write(pdb_head([len(record) for record in records], name=b"Big Book"))
         for record in records:
             file.write(record)
     print(f"{out}: {os.path.getsize(out)} bytes, {len(records)} records")

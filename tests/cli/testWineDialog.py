@@ -9,13 +9,13 @@ import sys
 
 import cliSupport
 from cliSupport import sample_book, windows_path
-from xDisplay import DialogTestCase, missing_tools, typing
+from xDisplay import DialogCases, DialogTestCase, missing_tools, typing
 
 
 RUN_DISPLAY = cliSupport.wine_display()
 
 
-class WineDialog(DialogTestCase):
+class WineDialog(DialogCases, DialogTestCase):
     display_name = RUN_DISPLAY
     window_search = ("--name", "^Open$")
 
@@ -28,13 +28,26 @@ class WineDialog(DialogTestCase):
 
     # The dialog opens in a folder of its own choosing, so names are typed with their folder.
 
-    def test_a_name_typed_without_extension_is_a_database(self):
-        self.write("book.pdb", sample_book())
-        stdout, status = self.run_with_dialog(typing(windows_path(self.path("book"))))
-        self.assertEqual(stdout, windows_path(self.path("book.hdb")).encode() +
-                         b" created.\r\n")
-        self.assertEqual(status, 0)
-        self.assert_handed_off("book.hdb")
+    def test_a_database_typed_in_the_dialog(self):
+        # Each in a folder of its own: (folder, what is typed, the database).
+        cases = [("plain", "book", "book.pdb"),  # a name without extension is a database
+                 ("oddCase", "Book.Pdb", "Book.Pdb"),  # as a text it would be its own intermediate
+                 ("anyLanguage", "книга.pdb", "книга.pdb"),
+                 ("Книги", "book", "book.pdb")]
+        for folder, typed, book in cases:
+            with self.subTest(folder):
+                os.mkdir(self.path(folder))
+                self.write(f"{folder}/{book}", sample_book())
+                hdb = book[:-3] + "h" + book[-2:]
+                stdout, status = self.run_with_dialog(
+                    typing(windows_path(self.path(f"{folder}/{typed}"))))
+                self.assertEqual(stdout, windows_path(self.path(f"{folder}/{hdb}")).encode() +
+                                 b" created.\r\n")
+                self.assertEqual(status, 0)
+                self.assertEqual(self.read(f"{folder}/{book}"), sample_book())
+                self.assertEqual(self.files(self.path(folder)), sorted([book, hdb]))
+                self.assert_handed_off(f"{folder}/{hdb}")
+                os.remove(self.handoff_record)
 
     def test_a_text_in_another_folder_is_converted_there(self):
         os.mkdir(self.path("texts"))
@@ -44,42 +57,6 @@ class WineDialog(DialogTestCase):
         self.assertEqual(status, 0)
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assert_handed_off("texts/notes.hdb")
-
-    def test_a_name_in_any_language(self):
-        self.write("книга.pdb", sample_book())
-        stdout, status = self.run_with_dialog(typing(windows_path(self.path("книга.pdb"))))
-        self.assertEqual(stdout, windows_path(self.path("книга.hdb")).encode() +
-                         b" created.\r\n")
-        self.assertEqual(status, 0)
-        self.assert_handed_off("книга.hdb")
-
-    def test_a_name_typed_without_extension_in_a_folder_named_in_any_language(self):
-        os.mkdir(self.path("Книги"))
-        self.write("Книги/book.pdb", sample_book())
-        stdout, status = self.run_with_dialog(typing(windows_path(self.path("Книги/book"))))
-        self.assertEqual(stdout, windows_path(self.path("Книги/book.hdb")).encode() +
-                         b" created.\r\n")
-        self.assertEqual(status, 0)
-        self.assert_handed_off("Книги/book.hdb")
-
-    def test_a_database_named_with_odd_case_is_a_database(self):
-        # As a text, "Book.Pdb" would have the chosen file itself for its intermediate.
-        self.write("Book.Pdb", sample_book())
-        stdout, status = self.run_with_dialog(typing(windows_path(self.path("Book.Pdb"))))
-        self.assertEqual(stdout, windows_path(self.path("Book.hdb")).encode() + b" created.\r\n")
-        self.assertEqual(status, 0)
-        self.assertEqual(self.read("Book.Pdb"), sample_book())
-        self.assertEqual(self.files(), ["Book.Pdb", "Book.hdb"])
-        self.assert_handed_off("Book.hdb")
-
-    def test_cancelling_the_dialog(self):
-        self.write("book.pdb", sample_book())
-        stdout, status = self.run_with_dialog(
-            lambda test, display, window: display.press_until_closed(window, "Escape"))
-        self.assertEqual((stdout, status), (b"", 1))
-        self.assertEqual(self.files(), ["book.pdb"])
-        self.assert_not_handed_off()
-
 
 
 if __name__ == "__main__":

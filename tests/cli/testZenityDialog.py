@@ -7,10 +7,10 @@ import sys
 
 import cliSupport
 from cliSupport import lines, sample_book
-from xDisplay import DialogTestCase, missing_tools, typing
+from xDisplay import DialogCases, DialogTestCase, missing_tools, typing
 
 
-class ZenityDialog(DialogTestCase):
+class ZenityDialog(DialogCases, DialogTestCase):
     window_search = ("--class", "zenity")
 
     def typed_text(self, display, window):
@@ -40,14 +40,6 @@ class ZenityDialog(DialogTestCase):
         self.assertEqual(stdout, self.path("book.hdb").encode() + lines(b" created.\r\n"))
         self.assertEqual(status, 0)
         self.assert_handed_off(self.path("book.hdb"))
-
-    def test_cancelling_the_dialog(self):
-        self.write("book.pdb", sample_book())
-        stdout, status = self.run_with_dialog(
-            lambda test, display, window: display.press_until_closed(window, "Escape"))
-        self.assertEqual((stdout, status), (b"", 1))
-        self.assertEqual(self.files(), ["book.pdb"])
-        self.assert_not_handed_off()
 
 
 if __name__ == "__main__":

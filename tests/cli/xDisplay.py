@@ -7,6 +7,7 @@ import subprocess
 import time
 
 import cliSupport
+from cliSupport import sample_book
 
 
 def missing_tools(*tools):
@@ -129,3 +130,15 @@ class DialogTestCase(cliSupport.CliTestCase):
             finally:
                 program.kill()
             return stdout, program.returncode
+
+
+class DialogCases:
+    """The cases every dialog answers alike, for a DialogTestCase to take in."""
+
+    def test_cancelling_the_dialog(self):
+        self.write("book.pdb", sample_book())
+        stdout, status = self.run_with_dialog(
+            lambda test, display, window: display.press_until_closed(window, "Escape"))
+        self.assertEqual((stdout, status), (b"", 1))
+        self.assertEqual(self.files(), ["book.pdb"])
+        self.assert_not_handed_off()
