@@ -14,67 +14,9 @@
 
 #include "support/scratchDirectory.h"
 
-using Platform = tScratchDirectory;
+using Files = tScratchDirectory;
 
-namespace {
-
-// A temporary file holding `bytes`, closed.
-void writeTemporaryFile(const std::string& path, const tTestBytes& bytes) {
-  const platform::tNewFile created = platform::createTemporaryFile(path);
-  ASSERT_EQ(created.result, platform::tCreateResult::created);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), created.stream);
-  EXPECT_TRUE(platform::syncToDisk(created.stream));
-  std::fclose(created.stream);
-}
-
-}  // namespace
-
-TEST_F(Platform, AMoveToANewNameNeverReplacesAFile) {
-  writeTemporaryFile("complete.tmp", {1, 2});
-  writeFile("taken.pdb", {9});
-  EXPECT_EQ(platform::moveToNewName("complete.tmp", "taken.pdb"),
-            platform::tCreateResult::alreadyExists);
-  EXPECT_EQ(readFile("taken.pdb"), tTestBytes{9});
-  EXPECT_EQ(readFile("complete.tmp"), (tTestBytes{1, 2}));
-
-  std::filesystem::create_directory("folder.pdb");
-  EXPECT_EQ(platform::moveToNewName("complete.tmp", "folder.pdb"),
-            platform::tCreateResult::alreadyExists);
-
-  EXPECT_EQ(platform::moveToNewName("complete.tmp", "book.pdb"), platform::tCreateResult::created);
-  EXPECT_EQ(readFile("book.pdb"), (tTestBytes{1, 2}));
-  EXPECT_EQ(listing(), (std::vector<std::string>{"book.pdb", "folder.pdb", "taken.pdb"}));
-
-  EXPECT_EQ(platform::moveToNewName("gone.tmp", "other.pdb"), platform::tCreateResult::failed);
-}
-
-TEST_F(Platform, AReplacementTakesTheNewFileWhole) {
-  writeTemporaryFile("new.tmp", {1, 2, 3});
-  writeFile("book.hdb", {7});
-  EXPECT_TRUE(platform::replaceFile("new.tmp", "book.hdb"));
-  EXPECT_EQ(readFile("book.hdb"), (tTestBytes{1, 2, 3}));
-  EXPECT_EQ(listing(), std::vector<std::string>{"book.hdb"});
-  EXPECT_FALSE(platform::replaceFile("gone.tmp", "book.hdb"));
-}
-
-TEST_F(Platform, ATemporaryFileIsNewHiddenAndRemovable) {
-  writeFile("taken.tmp", {9});
-  EXPECT_EQ(platform::createTemporaryFile("taken.tmp").result,
-            platform::tCreateResult::alreadyExists);
-  EXPECT_EQ(readFile("taken.tmp"), tTestBytes{9});
-  writeTemporaryFile(".hidden.tmp", {});
-#ifdef _WIN32
-  // A leading dot hides nothing on Windows: the attribute does, until the file takes a name.
-  EXPECT_NE(GetFileAttributesA(".hidden.tmp") & FILE_ATTRIBUTE_HIDDEN, 0u);
-  ASSERT_TRUE(platform::replaceFile(".hidden.tmp", "book.hdb"));
-  EXPECT_EQ(GetFileAttributesA("book.hdb") & FILE_ATTRIBUTE_HIDDEN, 0u);
-#endif
-  writeTemporaryFile("gone.tmp", {1});
-  platform::removeTemporaryFile("gone.tmp");
-  EXPECT_FALSE(exists("gone.tmp"));
-}
-
-TEST_F(Platform, WhatANameNamesIsToldWithoutOpeningIt) {
+TEST_F(Files, WhatANameNamesIsToldWithoutOpeningIt) {
   writeFile("book.pdb", {1});
   std::filesystem::create_directory("folder.pdb");
   EXPECT_TRUE(platform::isRegularFile("book.pdb"));
@@ -97,7 +39,7 @@ TEST_F(Platform, WhatANameNamesIsToldWithoutOpeningIt) {
 #endif
 }
 
-TEST_F(Platform, AWriteProtectedFileIsToldApart) {
+TEST_F(Files, AWriteProtectedFileIsToldApart) {
   writeFile("open.hdb", {1});
   writeFile("closed.hdb", {1});
   std::filesystem::create_directory("folder.hdb");
@@ -114,7 +56,7 @@ TEST_F(Platform, AWriteProtectedFileIsToldApart) {
   std::filesystem::permissions("closed.hdb", std::filesystem::perms::owner_all);
 }
 
-TEST_F(Platform, AHeldFileKeepsItsIdentityWhateverBecomesOfItsName) {
+TEST_F(Files, AHeldFileKeepsItsIdentityWhateverBecomesOfItsName) {
   writeFile("book.hdb", {1});
   const auto held = platform::holdFile("book.hdb");
   ASSERT_TRUE(held);
@@ -128,7 +70,7 @@ TEST_F(Platform, AHeldFileKeepsItsIdentityWhateverBecomesOfItsName) {
   EXPECT_FALSE(platform::holdFile("gone.hdb"));
 }
 
-TEST_F(Platform, APatternMatchesRegularFilesInTheFolderItNames) {
+TEST_F(Files, APatternMatchesRegularFilesInTheFolderItNames) {
   std::filesystem::create_directory("sub");
   for (const char* name : {"b.pdb", "a.pdb", "notes.txt", "sub/c.pdb", "sub/d.txt"}) {
     writeFile(name, {1});
@@ -143,7 +85,7 @@ TEST_F(Platform, APatternMatchesRegularFilesInTheFolderItNames) {
   EXPECT_TRUE(platform::filesMatching("gone/*.pdb").names.empty());
 }
 
-TEST(PlatformNames, TheLastNameStartsBehindTheFolders) {
+TEST(Names, TheLastNameStartsBehindTheFolders) {
   EXPECT_EQ(platform::startOfLastName("book.pdb"), 0u);
   EXPECT_EQ(platform::startOfLastName("books/book.pdb"), 6u);
   EXPECT_EQ(platform::startOfLastName("/book.pdb"), 1u);
