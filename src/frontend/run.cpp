@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "bookfiles/names.h"
 #include "frontend/batch.h"
 #include "frontend/commandLine.h"
 #include "frontend/conversion.h"
@@ -44,7 +45,17 @@ tPlan planFor(std::vector<std::string> arguments) {
   return plan;
 }
 
+// Started by the desktop, the run works in the folder of the first book it was given, so that a
+// text's HDB file lands beside the text rather than wherever the desktop started the program;
+// from a console it works in the console's folder.
+void enterFirstBooksFolder(const tPlan& plan) {
+  if (plan.books.empty() || !platform::startedByTheDesktop()) return;
+  const std::string& first = plan.books.front();
+  if (platform::isFullPath(first)) platform::enterFolder(std::string(folderOf(first)));
+}
+
 int convert(tPlan plan) {
+  enterFirstBooksFolder(plan);
   tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, {}, std::nullopt};
   if (run.plan.interactive) return runInteractive(run);
   if (run.plan.walksListing) return runBatch(run);

@@ -59,6 +59,15 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void keepOwnConsoleOpen() {}
 
+// The desktop entry starts the program in the book's folder already.
+bool startedByTheDesktop() {
+  return false;
+}
+
+bool enterFolder(const std::string& folder) {
+  return chdir(folder.c_str()) == 0;
+}
+
 std::string_view lineEnd() {
   return "\n";
 }

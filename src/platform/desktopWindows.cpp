@@ -79,11 +79,16 @@ std::vector<std::string> arguments(int, char**) {
   return result;
 }
 
+bool startedByTheDesktop() {
+  return consoleWasOwnAtStart && consoleHasAWindow() && isConsole(STD_OUTPUT_HANDLE);
+}
+
+bool enterFolder(const std::string& folder) {
+  return SetCurrentDirectoryW(widened(folder).c_str()) != 0;
+}
+
 void keepOwnConsoleOpen() {
-  if (!consoleWasOwnAtStart || !consoleHasAWindow() || !isConsole(STD_INPUT_HANDLE) ||
-      !isConsole(STD_OUTPUT_HANDLE)) {
-    return;
-  }
+  if (!startedByTheDesktop() || !isConsole(STD_INPUT_HANDLE)) return;
   std::fputs("\r\nPress any key to close this window.\r\n", stdout);
   std::fflush(stdout);
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

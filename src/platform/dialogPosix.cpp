@@ -162,7 +162,7 @@ tChoice chooseFileToOpen() {
   if (error) return {};
   // As the Windows dialog does, the chosen file's folder becomes the current directory. When
   // that folder does not exist, the conversion finds no file there.
-  std::filesystem::current_path(path.parent_path(), error);
+  enterFolder(path.parent_path().string());
   return {tKind::chosen, path.string()};
 }
 

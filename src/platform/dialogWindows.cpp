@@ -47,7 +47,7 @@ tChoice chooseFileToOpen() {
   const std::string chosen = narrowed(widened(file, CP_ACP));
   // The dialog makes the chosen folder current already; should one not, the text route must
   // still work there.
-  SetCurrentDirectoryW(widened(chosen.substr(0, startOfLastName(chosen))).c_str());
+  enterFolder(chosen.substr(0, startOfLastName(chosen)));
   return {tChoice::tKind::chosen, chosen};
 }
 

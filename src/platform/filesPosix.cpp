@@ -23,6 +23,10 @@ std::size_t startOfLastName(std::string_view path) {
   return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
+bool isFullPath(std::string_view path) {
+  return path.starts_with('/');
+}
+
 std::string nameAsTheSystemTakesIt(std::string name) {
   return name;
 }

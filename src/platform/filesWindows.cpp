@@ -16,13 +16,30 @@
 
 namespace platform {
 
+namespace {
+
+// "D:" and what follows.
+bool startsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
 std::size_t startOfLastName(std::string_view path) {
   const std::size_t separator = path.find_last_of("/\\");
   if (separator != std::string_view::npos) return separator + 1;
   // "D:book.pdb": the book in the current folder of drive D.
-  const bool drive = path.size() >= 2 && path[1] == ':' &&
-                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  return drive ? 2 : 0;
+  return startsWithDrive(path) ? 2 : 0;
+}
+
+bool isFullPath(std::string_view path) {
+  if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return true;
+  return startsWithDrive(path) && path.size() >= 3 && isSeparator(path[2]);
 }
 
 std::string nameAsTheSystemTakesIt(std::string name) {

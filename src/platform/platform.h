@@ -45,6 +45,15 @@ std::vector<std::string> arguments(int argc, char** argv);
 /// any other console, redirected output and POSIX systems see nothing of it.
 void keepOwnConsoleOpen();
 
+/// True when the desktop started the program, with its messages in a console window of the
+/// program's own: a double click, a drop, Send To or Open with on Windows. False for a start from
+/// a console, a start without a window, redirected output, and on POSIX systems, whose desktop
+/// entry starts the program in the book's folder itself.
+bool startedByTheDesktop();
+
+/// Makes `folder` the current directory; false when it cannot be.
+bool enterFolder(const std::string& folder);
+
 /// How the system's text ends a line: "\r\n" on Windows, "\n" elsewhere.
 std::string_view lineEnd();
 
@@ -56,6 +65,10 @@ unsigned usableProcessors();
 /// Where the last name of `path` begins: behind its last folder separator, and on Windows
 /// behind a drive's "X:" as well; 0 for a name in the current directory.
 std::size_t startOfLastName(std::string_view path);
+
+/// True when `path` names its file from the top of a file system: "/..." on POSIX systems, and
+/// on Windows "X:\..." or a network share's "\\server\...".
+bool isFullPath(std::string_view path);
 
 /// `name` as the file system takes it: Windows drops the dots and spaces at the end of a name.
 std::string nameAsTheSystemTakesIt(std::string name);

@@ -211,18 +211,23 @@ class DebianPackage(PackagingTestCase):
         for kind in ["application/vnd.palm", "application/x-palm-database"]:
             self.assertIn("trevanto.desktop", mime(kind))
 
-    def test_started_from_the_desktop_its_messages_stay_until_enter(self):
-        # As a file manager runs it, in a terminal of its own, which closes when it ends: what
-        # it printed stays, a failure too, until Enter is pressed.
-        self.write("book.pdb", sample_book())
+    def test_started_from_the_desktop_each_book_is_converted_in_its_folder(self):
+        # As a file manager runs it, from a folder of its own, with the books' full paths, in a
+        # terminal of its own, which closes when it ends: each result lands beside its book, and
+        # what it printed stays, a failure too, until Enter is pressed.
+        for folder in ["books", "texts", "launcher"]:
+            os.mkdir(self.path(folder))
+        self.write("books/book.pdb", sample_book())
+        self.write("texts/notes.txt", b"Opened from the desktop.\n")
+        books = [self.path(name) for name in ["books/book.pdb", "texts/notes.txt", "gone.pdb"]]
         with open(self.unpacked_path("share/applications/trevanto.desktop")) as entry:
-            command = desktop_command(entry.read(), ["book.pdb", "gone.pdb"])
+            command = desktop_command(entry.read(), books)
         env = {**self.environment(),
                "PATH": os.path.dirname(self.unpacked_path("bin/trevanto")) + os.pathsep +
                self.environment()["PATH"]}
         main, terminal = pty.openpty()
-        shell = subprocess.Popen(command, cwd=self.work, env=env, stdin=terminal, stdout=terminal,
-                                 stderr=terminal, start_new_session=True)
+        shell = subprocess.Popen(command, cwd=self.path("launcher"), env=env, stdin=terminal,
+                                 stdout=terminal, stderr=terminal, start_new_session=True)
         os.close(terminal)
         shown = b""
         deadline = time.monotonic() + 60
@@ -230,9 +235,13 @@ class DebianPackage(PackagingTestCase):
             self.assertLess(time.monotonic(), deadline, shown)
             if select.select([main], [], [], 1)[0]:
                 shown += os.read(main, 4096)
-        self.assertIn(b"book.hdb created.", shown)
-        self.assertIn(b"error: gone.pdb not found", shown)
-        # It waits, reading the terminal, until Enter comes.
+        self.assertIn(self.path("books/book.hdb").encode() + b" created.", shown)
+        self.assertIn(b"\nnotes.hdb created.", shown)
+        self.assertIn(f"error: {self.path('gone.pdb')} not found".encode(), shown)
+        self.assertEqual(self.files(self.path("books")), ["book.hdb", "book.pdb"])
+        self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
+        self.assertEqual(self.files(self.path("launcher")), [])
+        # It waits, reading the terminal, until Enter comes, and ends with the highest status.
         while not reading_its_terminal(shell.pid):
             self.assertLess(time.monotonic(), deadline)
             self.assertIsNone(shell.poll(), shown)

@@ -26,7 +26,8 @@ class WindowsDesktop(CliTestCase):
                                    stdout=subprocess.PIPE, timeout=120)
         return completed.stdout.decode().replace("\r", ""), completed.returncode
 
-    def test_a_console_of_its_own_stays_open_until_a_key_is_pressed(self):
+    def console_window_display(self):
+        """The display on which wine's console windows take keys; the test is skipped without."""
         display = cliSupport.wine_display()
         if not display:
             self.skipTest("no display for wine's console window")
@@ -37,6 +38,10 @@ class WindowsDesktop(CliTestCase):
         lines = shown.split("\n")
         if ASKS_FOR_A_KEY not in lines or lines[-2] != "ended 0":
             self.skipTest("wine's console window takes no keys here: " + shown)
+        return display
+
+    def test_a_console_of_its_own_stays_open_until_a_key_is_pressed(self):
+        display = self.console_window_display()
         self.write("book.pdb", sample_book())
         self.write("bad.pdb", b"no book")
         program = windows_path(cliSupport.BINARY)
@@ -50,6 +55,23 @@ class WindowsDesktop(CliTestCase):
                 self.assertIn(ASKS_FOR_A_KEY, lines)
                 self.assertLess(lines.index(message), lines.index(ASKS_FOR_A_KEY))
                 self.assertEqual(lines[-2], f"ended {status}", shown)
+
+    def test_started_by_the_desktop_a_texts_hdb_lands_beside_it(self):
+        # A drop, Send To or Open with: a console window of the program's own, and the book by
+        # its full path. Started without a window, as a program that runs console tools quietly
+        # starts it, it works in the folder it was started in, as from a console.
+        display = self.console_window_display()
+        os.mkdir(self.path("texts"))
+        self.write("texts/notes.txt", b"Dropped on the program.\r\n")
+        program = windows_path(cliSupport.BINARY)
+        text = windows_path(self.path("texts/notes.txt"))
+        shown, _ = self.helper("ownconsole", f'"{program}" "{text}"', display=display)
+        self.assertIn("notes.hdb created.", shown.split("\n"))
+        self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
+        self.assertEqual(self.files(), ["texts"])
+        shown, _ = self.helper("nowindow", f'"{program}" "{text}"')
+        self.assertEqual(shown, "ended 0\n")
+        self.assertEqual(self.files(), ["notes.hdb", "texts"])
 
     def test_a_console_without_a_window_is_nobodys_and_the_run_ends_by_itself(self):
         # As a program that starts console tools quietly starts it: nobody could press a key.

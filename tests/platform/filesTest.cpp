@@ -98,3 +98,23 @@ TEST(Names, TheLastNameStartsBehindTheFolders) {
   EXPECT_EQ(platform::startOfLastName("D:book.pdb"), 0u);
 #endif
 }
+
+TEST(Names, AFullPathNamesItsFileFromTheTopOfAFileSystem) {
+  struct tCase {
+    const char* path;
+    bool full;
+  };
+#ifdef _WIN32
+  const tCase cases[] = {
+      {"C:\\books\\a.txt", true}, {"c:/a.txt", true},  {"\\\\server\\a.txt", true},
+      {"C:a.txt", false},         {"\\a.txt", false},  {"books\\a.txt", false},
+      {"a.txt", false},           {"1:\\a.txt", false}};
+#else
+  const tCase cases[] = {{"/home/a.txt", true},
+                         {"//a.txt", true},
+                         {"books/a.txt", false},
+                         {"C:\\a.txt", false},
+                         {"a.txt", false}};
+#endif
+  for (const auto& test : cases) EXPECT_EQ(platform::isFullPath(test.path), test.full) << test.path;
+}
