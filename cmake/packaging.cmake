@@ -1,6 +1,7 @@
 # What `cmake --install` puts where, and the packages `cpack` makes of it: a Debian package of
 # the program, its manual page, its copyright and changelog, a desktop entry and bash
-# completion; and for Windows a zip of trevanto.exe with a short text and the licence.
+# completion; and for Windows a zip of trevanto.exe with a short text and the licence, and an
+# installer of the same (packaging/trevanto.wxs).
 include(GNUInstallDirs)
 if(WIN32)
   install(TARGETS trevanto RUNTIME DESTINATION .)
@@ -11,6 +12,26 @@ if(WIN32)
   install(FILES ${CMAKE_BINARY_DIR}/trevanto.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # The installer, where wixl is at hand: the program stripped, with the same two texts.
+  find_program(WIXL wixl)
+  if(WIXL)
+    set(installer ${CMAKE_BINARY_DIR}/trevanto-${PROJECT_VERSION}.msi)
+    # wixl takes the installed files by names relative to the folder it runs in.
+    set(staging ${CMAKE_BINARY_DIR}/installer)
+    add_custom_command(
+      OUTPUT ${installer}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
+      COMMAND ${CMAKE_STRIP} -o ${staging}/trevanto.exe $<TARGET_FILE:trevanto>
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/LICENSE.txt
+              ${CMAKE_BINARY_DIR}/trevanto.txt ${staging}
+      COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${WIXL} -a x64 -D Version=${PROJECT_VERSION} -D Program=trevanto.exe
+              -D License=LICENSE.txt -D Readme=trevanto.txt -o ${installer}
+              ${PROJECT_SOURCE_DIR}/packaging/trevanto.wxs
+      DEPENDS trevanto ${PROJECT_SOURCE_DIR}/packaging/trevanto.wxs
+              ${CMAKE_BINARY_DIR}/LICENSE.txt ${CMAKE_BINARY_DIR}/trevanto.txt
+      VERBATIM)
+    add_custom_target(installer ALL DEPENDS ${installer})
+  endif()
 else()
   # The manual page and the changelog compressed as Debian keeps them, without a name or a time
   # of their own, so that every build gives the same bytes.

@@ -2,18 +2,22 @@
 dropped on it, in a console of its own; books held open by another program; names pasted with
 a space or a dot at the end. Exits with 77 for the POSIX program."""
 
+import glob
 import os
 import random
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import cliSupport
 from cliSupport import (CliTestCase, build_pdb, created, doc_header, hdb_book_name, sample_book,
                         summary, windows_path)
 
 ASKS_FOR_A_KEY = "Press any key to close this window."
+BUILD_DIR = os.environ.get("TREVANTO_BUILD_DIR", "")
+CLASSES = r"HKCU\Software\Classes"
 
 
 class WindowsDesktop(CliTestCase):
@@ -72,6 +76,106 @@ class WindowsDesktop(CliTestCase):
         shown, _ = self.helper("nowindow", f'"{program}" "{text}"')
         self.assertEqual(shown, "ended 0\n")
         self.assertEqual(self.files(), ["notes.hdb", "texts"])
+
+    # The installer.
+
+    def wine(self, *command):
+        """Runs a program of wine's own, such as reg or msiexec; its output and its status.
+        Without wine's menu builder, which would copy the Start menu's shortcuts into this
+        machine's own desktop menus, and take them away only after the uninstall."""
+        env = self.environment()
+        env["WINEDLLOVERRIDES"] = env.get("WINEDLLOVERRIDES", "") + ";winemenubuilder.exe=d"
+        done = subprocess.run(cliSupport.PREFIX + list(command), env=env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=300)
+        return done.stdout.decode(errors="replace").replace("\r", ""), done.returncode
+
+    def registry_value(self, key, name=None):
+        """The text of the value `name` of `key`, its default value without a name; None where
+        there is no such value."""
+        shown, status = self.wine("reg", "query", key, *(["/v", name] if name else ["/ve"]))
+        found = re.search(r"\sREG_\w+(.*)$", shown, re.M)
+        return found.group(1).strip() if status == 0 and found else None
+
+    def user_folder(self, name):
+        """The Unix path of the user's folder that Windows calls `name` ("SendTo")."""
+        windows = self.registry_value(
+            r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders", name)
+        unix, _ = self.wine("winepath", "-u", windows)
+        return unix.strip()
+
+    def traces(self):
+        """Whatever of trevanto's the user's application folders and registry hold."""
+        found = [os.path.join(folder, name)
+                 for top in [self.user_folder("AppData"), self.user_folder("Local AppData")]
+                 for folder, folders, files in os.walk(top)
+                 for name in folders + files if "trevanto" in name.lower()]
+        # Also once the test's own folders have gone, as the uninstall that cleans up after it.
+        with tempfile.TemporaryDirectory() as folder:
+            exported = os.path.join(folder, "user.reg")
+            _, status = self.wine("reg", "export", "HKCU", windows_path(exported), "/y")
+            self.assertEqual(status, 0)
+            with open(exported, encoding="utf-16") as registry:
+                found += [line for line in registry if "trevanto" in line.lower()]
+        return found
+
+    def uninstall(self, installer, programs_was_there):
+        _, status = self.wine("msiexec", "/x", installer, "/qn")
+        self.assertEqual(status, 0)
+        self.assertEqual(self.traces(), [])
+        programs = os.path.join(self.user_folder("Local AppData"), "Programs")
+        self.assertEqual(os.path.exists(programs), programs_was_there)
+
+    def test_the_installer_puts_the_program_at_hand_and_takes_all_of_it_away(self):
+        installers = glob.glob(os.path.join(BUILD_DIR, "trevanto-*.msi"))
+        if not installers:
+            self.skipTest("no installer was built: wixl is missing")
+        installer = windows_path(installers[0])
+        self.assertEqual(self.traces(), [])
+        programs = os.path.join(self.user_folder("Local AppData"), "Programs")
+        self.addCleanup(self.uninstall, installer, os.path.exists(programs))
+        self.assertEqual(self.wine("msiexec", "/i", installer, "/qn")[1], 0)
+
+        folder = os.path.join(programs, "trevanto")
+        self.assertEqual(self.files(folder), ["LICENSE.txt", "trevanto.exe", "trevanto.txt"])
+        command = self.registry_value(CLASSES + r"\Applications\trevanto.exe\shell\open\command")
+        program = re.fullmatch(r'"(.+\\trevanto\.exe)" "%1"', command or "")
+        self.assertTrue(program, command)
+        for extension in [".pdb", ".txt"]:
+            with self.subTest(extension):
+                self.assertEqual(self.registry_value(
+                    CLASSES + r"\Applications\trevanto.exe\SupportedTypes", extension), "")
+                self.assertIsNotNone(self.registry_value(
+                    CLASSES + rf"\{extension}\OpenWithList\trevanto.exe"))
+                # Offered, never made the program that opens them.
+                self.assertNotIn("trevanto", self.registry_value(CLASSES + "\\" + extension) or "")
+
+        # The installed program writes what the built one writes.
+        self.write("book.pdb", sample_book())
+        installed = os.path.join(folder, "trevanto.exe")
+        written = []
+        for which in [installed, cliSupport.BINARY]:
+            result = self.run_trevanto("book.pdb", program=which)
+            self.assertEqual((result.stdout, result.status), (created("book.hdb"), 0))
+            written.append(self.read("book.hdb"))
+            os.remove(self.path("book.hdb"))
+        self.assertEqual(written[0], written[1])
+
+        # Send To, on a text and a database of two folders, as Explorer starts its shortcut.
+        shown, _ = self.helper("shortcut", windows_path(self.user_folder("SendTo")) +
+                               "\\trevanto.lnk")
+        self.assertEqual(shown.strip().lower(), program.group(1).lower())
+        display = self.console_window_display()
+        for name in ["texts", "books"]:
+            os.mkdir(self.path(name))
+        self.write("texts/notes.txt", b"Sent to trevanto.\r\n")
+        self.write("books/book.pdb", sample_book())
+        books = " ".join(f'"{windows_path(self.path(name))}"'
+                         for name in ["texts/notes.txt", "books/book.pdb"])
+        shown, _ = self.helper("ownconsole", f'"{shown.strip()}" {books}', display=display)
+        self.assertIn("books converted: 2, not converted: 0", shown.split("\n"))
+        self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
+        self.assertEqual(self.files(self.path("books")), ["book.hdb", "book.pdb"])
 
     def test_a_console_without_a_window_is_nobodys_and_the_run_ends_by_itself(self):
         # As a program that starts console tools quietly starts it: nobody could press a key.

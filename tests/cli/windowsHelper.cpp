@@ -25,11 +25,15 @@
 //                                 and prints "ended <status>" or "still running"
 //   windowsHelper dialogtext      prints the name typed into the open-file dialog's name box so
 //                                 far, as UTF-8
+//   windowsHelper shortcut <link>  prints the program that the shortcut <link> starts
 //   windowsHelper nowindow <command line>
 //                                 runs the command in a console without a window, as programs
 //                                 that start console tools quietly do; prints "ended <status>",
 //                                 or "still running" when it has not ended within a minute
 #include <windows.h>
+// After windows.h, which these need.
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +256,25 @@ int withoutWindow(const char* commandLine) {
 
 // The open-file dialog's name box: a combo box in the dialog of Explorer's style, an edit box
 // in the older one.
+int shortcutTarget(const char* link) {
+  if (FAILED(CoInitialize(nullptr))) return 2;
+  wchar_t name[MAX_PATH] = L"";
+  MultiByteToWideChar(CP_UTF8, 0, link, -1, name, MAX_PATH);
+  IShellLinkA* shortcut = nullptr;
+  IPersistFile* file = nullptr;
+  char target[MAX_PATH] = "";
+  const bool read =
+      SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&shortcut))) &&
+      SUCCEEDED(shortcut->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Load(name, STGM_READ)) &&
+      SUCCEEDED(shortcut->GetPath(target, MAX_PATH, nullptr, 0));
+  if (file != nullptr) file->Release();
+  if (shortcut != nullptr) shortcut->Release();
+  CoUninitialize();
+  return read && std::printf("%s\n", target) > 0 ? 0 : 2;
+}
+
 int dialogText() {
   const HWND dialog = FindWindowW(nullptr, L"Open");
   if (dialog == nullptr) return 2;
@@ -280,6 +303,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "interrupt") return interrupted(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "nowindow") return withoutWindow(argv[2]);
   if (argc == 2 && std::string(argv[1]) == "dialogtext") return dialogText();
+  if (argc == 3 && std::string(argv[1]) == "shortcut") return shortcutTarget(argv[2]);
   std::fprintf(stderr,
                "usage: windowsHelper record <file> | list <folder> | acp | consolecp | "
                "locked <file> <command line> | interrupt <command line> | "
