@@ -40,10 +40,6 @@ std::string temporaryName(std::string_view folder) {
 
 constexpr unsigned kTemporaryAttempts = 100;
 
-bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-}
-
 // Pieces are gathered to this size before they go out: a file of many small records then
 // reaches the system in few, large writes. A larger buffer would cost more in fresh memory,
 // whose every page the system must first map, than it saved in calls.
@@ -131,6 +127,10 @@ std::vector<std::optional<std::string>> syncSideBySide(std::span<std::FILE* cons
 }
 
 }  // namespace
+
+bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
 
 tTemporaryFile::tTemporaryFile(std::string path) : path_(std::move(path)) {}
 

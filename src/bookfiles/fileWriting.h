@@ -49,6 +49,9 @@ struct tOpenTemporaryFile {
   tStream stream;
 };
 
+/// Writes all of `bytes` to `stream`; false when any of it could not be written.
+bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes);
+
 /// Closes a file just written, first waiting until the disk has it when `toDisk`; false when
 /// any of it may not have been written.
 bool closeWritten(tStream file, bool toDisk);

@@ -28,20 +28,17 @@ class tDatabaseFile final : public tDatabaseSink {
   }
 
   bool append(std::span<const unsigned char> bytes) override {
-    if (!writeAll(bytes)) return false;
+    if (!writeAll(stream_, bytes)) return false;
     end_ += bytes.size();
     return true;
   }
   bool overwrite(std::uint64_t offset, std::span<const unsigned char> bytes) override {
-    return platform::seekTo(stream_, offset) && writeAll(bytes) && platform::seekTo(stream_, end_);
+    return platform::seekTo(stream_, offset) && writeAll(stream_, bytes) &&
+           platform::seekTo(stream_, end_);
   }
   bool flush() { return std::fflush(stream_) == 0; }
 
  private:
-  bool writeAll(std::span<const unsigned char> bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
-  }
-
   std::FILE* stream_;
   std::uint64_t end_ = 0;
 };
