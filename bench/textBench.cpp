@@ -123,7 +123,7 @@ void convertBook(benchmark::State& state, const std::string& name, tCompression 
   const tQuietFolder quiet;
   for (auto _ : state) {
     tBookFiles files = textFiles(corpusFile(name).string());
-    const tTextResult text = textToPdb(files, compression);
+    const tTextResult text = textToPdb(files, kindNamedBy(name)->textSource, compression);
     if (!text.intermediate) {
       state.SkipWithError("the intermediate was not written");
       break;

@@ -37,10 +37,11 @@ tStepResult failureOf(const platform::tOpened& opened) {
   return {tOutcome::cannotOpen, opened.reason};
 }
 
-tOpenedSource openByteSource(const std::string& path) {
+tOpenedSource openByteSource(const std::string& path, std::size_t buffer) {
   const platform::tOpened opened = platform::openRegularFile(path);
   auto file = std::make_shared<tOpenFile>(tOpenFile{tStream(opened.stream)});
   if (!file->stream) return {std::nullopt, failureOf(opened)};
+  if (buffer != 0) std::setvbuf(file->stream.get(), nullptr, _IOFBF, buffer);
   const auto size = platform::regularFileSize(file->stream.get());
   if (!size) return {std::nullopt, {tOutcome::cannotOpen, platform::lastFailure()}};
   return {tByteSource{*size,

@@ -24,5 +24,6 @@ struct tOpenedSource {
   tStepResult failure;  // when there is no source
 };
 
-/// The regular file `path`, opened for reading only (platform::openRegularFile).
-tOpenedSource openByteSource(const std::string& path);
+/// The regular file `path`, opened for reading only (platform::openRegularFile), read through a
+/// buffer of `buffer` bytes where it is not 0.
+tOpenedSource openByteSource(const std::string& path, std::size_t buffer = 0);

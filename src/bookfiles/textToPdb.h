@@ -1,9 +1,10 @@
 #pragma once
-// The text route's first stage: a text file written as its intermediate PalmDoc database.
+// The text route's first stage: a book's text written as its intermediate PalmDoc database.
 
 #include <optional>
 
 #include "bookfiles/bookFiles.h"
+#include "bookfiles/bookKinds.h"
 #include "bookfiles/fileWriting.h"
 #include "common/outcome.h"
 #include "palmdoc/pdbWriter.h"
@@ -20,13 +21,12 @@ struct tTextResult {
   std::optional<tTemporaryFile> intermediate;
 };
 
-/// Writes the text `files.input` as a PalmDoc database named `files.bookName`, under a hidden
-/// temporary name in the current directory, which it keeps until the caller gives it a name of
-/// its own. The database may be read by no more people than the text, and is on the disk
-/// before it is returned when it is to be kept. The text is read up to the size it has when it
-/// is opened. A text that starts with the UTF-16 byte-order mark, of either order, is written as
-/// the same text saved as UTF-8 without the mark, and measured in UTF-8. Every outcome but `done`
-/// leaves no file behind and touches none; a text larger than kLargestText is refused, and so is
-/// one whose intermediate is to be kept under a name that is taken, since that file is not ours to
-/// overwrite.
-tTextResult textToPdb(const tBookFiles& files, const tCompression& compression);
+/// Writes the text that `readText` reads from the book `files.input` as a PalmDoc database named
+/// `files.bookName`, under a hidden temporary name in the current directory, which it keeps until
+/// the caller gives it a name of its own. The database may be read by no more people than the
+/// book, and is on the disk before it is returned when it is to be kept. The book is read up to
+/// the size it has when it is opened. Every outcome but `done` leaves no file behind and touches
+/// none; a text larger than kLargestText is refused, and so is one whose intermediate is to be
+/// kept under a name that is taken, since that file is not ours to overwrite.
+tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
+                      const tCompression& compression);

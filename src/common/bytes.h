@@ -22,5 +22,8 @@ struct tByteSource {
   std::function<bool(std::uint64_t offset, std::span<unsigned char> out)> readAt;
 };
 
+/// Fills all of `out` with a text's next bytes; false when it cannot.
+using tTextReader = std::function<bool(std::span<unsigned char> out)>;
+
 /// Bytes already in memory; they must outlive the source.
 tByteSource memorySource(std::span<const unsigned char> bytes);

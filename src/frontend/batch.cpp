@@ -2,19 +2,11 @@
 
 namespace {
 
-// An entry is a database or a text by its name; where a name holds both, it is a database
-// wherever databases are converted. A file this run made, such as a kept intermediate, or a book
-// it converted before, is none.
-std::optional<tRoute> routeOfEntry(const tRun& run, const std::string& name) {
-  const tPlan& plan = run.plan;
-  std::optional<tRoute> route;
-  if (plan.convertsDatabases && namesDatabase(name)) {
-    route = tRoute::database;
-  } else if (plan.convertsTexts && namesTextFile(name)) {
-    route = tRoute::text;
-  }
-  if (route && metBeforeInThisRun(run, name)) return std::nullopt;
-  return route;
+// An entry is a book of a kind the listing takes by its name (kindOfEntry). A file this run
+// made, such as a kept intermediate, or a book it converted before, is none.
+const tBookKind* kindOfListed(const tRun& run, const std::string& name) {
+  const tBookKind* kind = kindOfEntry(name, run.plan.listedKinds);
+  return kind && metBeforeInThisRun(run, name) ? nullptr : kind;
 }
 
 // Every entry is converted whatever became of the ones before it; only a listing that cannot
@@ -33,9 +25,9 @@ void walkListing(tRun& run) {
       run.log.raise(unreadableFolderReport({}));
       return;
     }
-    const auto route = routeOfEntry(run, step.name);
-    if (!route) continue;
-    const tBookOutcome outcome = convertBook(run, step.name, *route).outcome;
+    const tBookKind* kind = kindOfListed(run, step.name);
+    if (!kind) continue;
+    const tBookOutcome outcome = convertBook(run, step.name, *kind).outcome;
     if (!outcome.runGoesOn) return;
     commitGroup(run, false);
   }
@@ -46,9 +38,9 @@ void walkListing(tRun& run) {
 int runBatch(tRun& run) {
   run.group.emplace();
   bool goesOn = true;
-  for (const std::string& text : run.plan.books) {
-    goesOn = convertBook(run, text, tRoute::text).outcome.runGoesOn;
-    if (const auto id = platform::fileIdOf(text)) run.booksBeforeListing.push_back(*id);
+  for (const tPlan::tNamedBook& book : run.plan.books) {
+    goesOn = convertBook(run, book.name, *book.kind).outcome.runGoesOn;
+    if (const auto id = platform::fileIdOf(book.name)) run.booksBeforeListing.push_back(*id);
     if (!goesOn) break;
   }
   if (goesOn) walkListing(run);

@@ -4,7 +4,7 @@
 
 #include "frontend/conversion.h"
 
-/// Converts the text the plan names with "palmall", if any, then the entries of the current
+/// Converts the book the plan names with "palmall", if any, then the entries of the current
 /// directory that the plan selects, passing over those that cannot be converted, and counts
 /// them; the exit status, the highest of any book's.
 int runBatch(tRun& run);

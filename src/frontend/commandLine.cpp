@@ -1,15 +1,11 @@
 #include "frontend/commandLine.h"
 
 #include <algorithm>
-#include <array>
 
 #include "bookfiles/names.h"
 #include "frontend/report.h"
 
 namespace {
-
-constexpr std::array<std::string_view, 7> kAcceptedKeys = {"alltxt", "allpdb", ".txt", ".TXT",
-                                                           ".pdb",   ".PDB",   "-h"};
 
 constexpr const char kUsage[] =
     "\r\nTREVANTO V. " TREVANTO_VERSION
@@ -34,22 +30,23 @@ constexpr const char kUsage[] =
     "   Written by the trevanto developers.\r\n"
     "   Free to use, copy and share; it comes without any warranty.\r\n";
 
+// "all" whole, a kind's listing key word or "-h" anywhere, or the name of a book.
 bool passesSyntaxCheck(std::string_view argument) {
-  return argument == "all" || std::any_of(kAcceptedKeys.begin(), kAcceptedKeys.end(),
-                                          [&](auto key) { return contains(argument, key); });
+  return argument == "all" || holdsListingKeyWord(argument) || contains(argument, "-h") ||
+         kindNamedBy(argument);
 }
 
 // "-h" itself, or within an argument that is no book's name: a book's name is that book, named
 // or missing, whatever it holds.
 bool asksForUsage(const std::string& argument) {
-  return argument == "-h" || (contains(argument, "-h") && !namesABook(argument));
+  return argument == "-h" || (contains(argument, "-h") && !kindNamedBy(argument));
 }
 
 void planBooks(const std::vector<std::string>& arguments, tPlan& plan) {
   bool ownerGiven = false;
   for (const std::string& argument : arguments) {
-    if (plan.books.empty() || namesABook(argument)) {
-      plan.books.push_back(argument);
+    if (const tBookKind* kind = kindNamedBy(argument)) {
+      plan.books.push_back({argument, kind});
     } else if (!ownerGiven) {
       plan.owner = argument;
       ownerGiven = true;
@@ -60,11 +57,14 @@ void planBooks(const std::vector<std::string>& arguments, tPlan& plan) {
 void planListing(const std::vector<std::string>& arguments, tPlan& plan) {
   const std::string& keyWord = arguments.front();
   if (arguments.size() >= 2) plan.owner = arguments[1];
-  // A text named with "palmall" is converted first, then the whole directory.
-  if (namesTextFile(keyWord) && !contains(keyWord, "alltxt")) plan.books.push_back(keyWord);
+  // A book of the text route named with "palmall" is converted first, then the whole directory,
+  // unless the name holds its kind's own listing key word.
+  const tBookKind* kind = kindNamedBy(keyWord);
+  if (kind && kind->route == tRoute::text && !holdsListingKeyWord(keyWord, std::span(kind, 1))) {
+    plan.books.push_back({keyWord, kind});
+  }
   plan.walksListing = true;
-  plan.convertsDatabases = !contains(keyWord, "alltxt");
-  plan.convertsTexts = !contains(keyWord, "allpdb");
+  plan.listedKinds = kindsListedBy(keyWord);
 }
 
 }  // namespace
@@ -75,18 +75,6 @@ void printUsage() {
 
 void printVersion() {
   writeMessage("trevanto " TREVANTO_VERSION "\r\n");
-}
-
-bool namesTextFile(std::string_view name) {
-  return contains(name, ".txt") || contains(name, ".TXT");
-}
-
-bool namesDatabase(std::string_view name) {
-  return contains(name, ".pdb") || contains(name, ".PDB");
-}
-
-bool namesABook(std::string_view name) {
-  return namesTextFile(name) || namesDatabase(name);
 }
 
 bool isPattern(std::string_view name) {
@@ -108,7 +96,7 @@ tPlan planRun(const std::vector<std::string>& arguments) {
     plan.request = tPlan::tRequest::syntaxError;
   } else if (asksForUsage(first)) {
     plan.request = tPlan::tRequest::usage;
-  } else if (namesABook(first) && !contains(first, "palmall")) {
+  } else if (kindNamedBy(first) && !contains(first, "palmall")) {
     planBooks(arguments, plan);
   } else {
     planListing(arguments, plan);

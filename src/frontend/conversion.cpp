@@ -58,9 +58,9 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
   return {run.log.tell(report, "\n"), files.output};
 }
 
-tConverted convertTextFile(tRun& run, const std::string& name) {
+tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
   tBookFiles files = textFiles(name);
-  tTextResult text = textToPdb(files, run.compression);
+  tTextResult text = textToPdb(files, kind.textSource, run.compression);
   if (text.result.outcome != tOutcome::done) {
     return {run.log.tell(reportOf(text.result, files)), files.output};
   }
@@ -73,9 +73,9 @@ tConverted convertTextFile(tRun& run, const std::string& name) {
 
 }  // namespace
 
-tConverted convertBook(tRun& run, const std::string& name, tRoute route) {
+tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind) {
   const tConverted converted =
-      route == tRoute::database ? convertDatabase(run, name) : convertTextFile(run, name);
+      kind.route == tRoute::database ? convertDatabase(run, name) : convertText(run, name, kind);
   // What a conversion printed is seen before the next one starts, however long the run.
   std::fflush(stdout);
   return converted;

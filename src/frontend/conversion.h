@@ -23,16 +23,14 @@ struct tRun {
   std::optional<tCommitGroup> group;
 };
 
-enum class tRoute { database, text };
-
 struct tConverted {
   tBookOutcome outcome;
   std::string output;  // the HDB file the book becomes
 };
 
-/// Converts the book `name` by `route`, and tells what becomes of it: in a run with a group,
-/// a book whose HDB file waits there is told once the group is committed.
-tConverted convertBook(tRun& run, const std::string& name, tRoute route);
+/// Converts the book `name` of `kind` by its kind's route, and tells what becomes of it: in a run
+/// with a group, a book whose HDB file waits there is told once the group is committed.
+tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind);
 
 /// Commits the run's group once it is full, `always` or not.
 void commitGroup(tRun& run, bool always);

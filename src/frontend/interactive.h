@@ -2,6 +2,6 @@
 
 #include "frontend/conversion.h"
 
-/// Shows the open-file dialog and converts the one file chosen, as a database when its path
-/// names one and as a text file otherwise; the exit status.
+/// Shows the open-file dialog and converts the one file chosen, of the kind its path gives it
+/// (kindChosen); the exit status.
 int runInteractive(tRun& run);

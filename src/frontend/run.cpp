@@ -41,7 +41,7 @@ unsigned threadsNamed(const char* count) {
 tPlan planFor(std::vector<std::string> arguments) {
   if (!arguments.empty()) arguments[0] = platform::nameAsTheSystemTakesIt(arguments[0]);
   tPlan plan = planRun(arguments);
-  for (std::string& book : plan.books) book = platform::nameAsTheSystemTakesIt(book);
+  for (auto& book : plan.books) book.name = platform::nameAsTheSystemTakesIt(book.name);
   return plan;
 }
 
@@ -50,7 +50,7 @@ tPlan planFor(std::vector<std::string> arguments) {
 // from a console it works in the console's folder.
 void enterFirstBooksFolder(const tPlan& plan) {
   if (plan.books.empty() || !platform::startedByTheDesktop()) return;
-  const std::string& first = plan.books.front();
+  const std::string& first = plan.books.front().name;
   if (platform::isFullPath(first)) platform::enterFolder(std::string(folderOf(first)));
 }
 

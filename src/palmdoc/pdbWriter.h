@@ -4,10 +4,10 @@
 // caller asks for.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 
+#include "common/bytes.h"
 #include "palmdoc/matchSearch.h"
 
 /// The most text the 16-bit record counts can hold: 65534 records of 4096 bytes.
@@ -24,9 +24,6 @@ struct tCompression {
 };
 
 enum class tWriteOutcome { written, cannotWrite, cannotRead };
-
-/// Fills all of `out` with the text's next bytes; false when it cannot.
-using tTextReader = std::function<bool(std::span<unsigned char> out)>;
 
 /// Where a database goes: its bytes in file order, and bytes written again over earlier ones, as
 /// the record list is once the records' sizes are known. Each call is false when it failed.

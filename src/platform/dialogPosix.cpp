@@ -115,17 +115,25 @@ tChoice askProgram(std::vector<std::string> arguments) {
   return chosenOrCancelled(path);
 }
 
-tChoice askZenity() {
-  return askProgram({"zenity", "--file-selection", "--title=trevanto",
-                     "--file-filter=Text Document Files (*.txt) | *.txt",
-                     "--file-filter=Palm Documents (*.pdb) | *.pdb",
-                     "--file-filter=All Files (*.*) | *"});
+// Every file, whatever its name: the last filter of each dialog.
+constexpr tFileFilter kAllFiles{"All Files (*.*)", "*"};
+
+tChoice askZenity(std::span<const tFileFilter> filters) {
+  std::vector<std::string> arguments{"zenity", "--file-selection", "--title=trevanto"};
+  for (const tFileFilter& filter : filters) {
+    arguments.push_back("--file-filter=" + std::string(filter.label) + " | " +
+                        std::string(filter.pattern));
+  }
+  return askProgram(std::move(arguments));
 }
 
-tChoice askKdialog() {
-  return askProgram({"kdialog", "--title", "trevanto", "--getopenfilename", ".",
-                     "*.txt|Text Document Files (*.txt)\n*.pdb|Palm Documents (*.pdb)\n"
-                     "*|All Files (*.*)"});
+tChoice askKdialog(std::span<const tFileFilter> filters) {
+  std::string list;
+  for (const tFileFilter& filter : filters) {
+    if (!list.empty()) list += "\n";
+    list += std::string(filter.pattern) + "|" + std::string(filter.label);
+  }
+  return askProgram({"kdialog", "--title", "trevanto", "--getopenfilename", ".", list});
 }
 
 tChoice askTerminal() {
@@ -142,10 +150,12 @@ tChoice askTerminal() {
   return chosenOrCancelled(line);
 }
 
-tChoice askUser() {
+tChoice askUser(std::span<const tFileFilter> kinds) {
   if (displayAnswers()) {
+    std::vector<tFileFilter> filters(kinds.begin(), kinds.end());
+    filters.push_back(kAllFiles);
     for (auto ask : {askZenity, askKdialog}) {
-      const tChoice answer = ask();
+      const tChoice answer = ask(filters);
       if (answer.kind != tKind::unavailable) return answer;
     }
   }
@@ -154,8 +164,9 @@ tChoice askUser() {
 
 }  // namespace
 
-tChoice chooseFileToOpen() {
-  const tChoice answer = askUser();
+// Neither dialog program appends an extension, nor does the prompt: the caller does.
+tChoice chooseFileToOpen(std::span<const tFileFilter> filters, std::string_view) {
+  const tChoice answer = askUser(filters);
   if (answer.kind != tKind::chosen) return answer;
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(answer.path, error);

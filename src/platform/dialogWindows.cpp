@@ -15,14 +15,23 @@ namespace {
 
 // The longest path a dialog hands back where long paths are enabled.
 constexpr DWORD kPathBuffer = 32768;
-constexpr char kFilters[] =
-    "Text Document Files (*.txt)\0*.txt\0"
-    "Palm Documents (*.pdb)\0*.pdb\0"
-    "All Files (*.*)\0*.*\0";
+// The dialog's list: each label and pattern ended by a NUL, all files last, the list ended by one
+// more NUL.
+std::string filterList(std::span<const tFileFilter> filters) {
+  std::string list;
+  for (const tFileFilter& filter : filters) {
+    list.append(filter.label).append(1, '\0').append(filter.pattern).append(1, '\0');
+  }
+  constexpr char kAllFiles[] = "All Files (*.*)\0*.*\0";
+  list.append(kAllFiles, sizeof kAllFiles);
+  return list;
+}
 
 }  // namespace
 
-tChoice chooseFileToOpen() {
+tChoice chooseFileToOpen(std::span<const tFileFilter> filters, std::string_view defaultExtension) {
+  const std::string filterText = filterList(filters);
+  const std::string extension(defaultExtension);
   std::vector<char> fileBuffer(kPathBuffer);
   std::vector<char> titleBuffer(kPathBuffer);
   char* file = fileBuffer.data();
@@ -30,14 +39,14 @@ tChoice chooseFileToOpen() {
   OPENFILENAMEA settings{};
   // The structure as Windows 95 and NT 4 knew it, without the fields added since.
   settings.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-  settings.lpstrFilter = kFilters;
+  settings.lpstrFilter = filterText.c_str();
   settings.nFilterIndex = 1;
   settings.lpstrFile = file;
   settings.nMaxFile = kPathBuffer;
   settings.lpstrFileTitle = title;
   settings.nMaxFileTitle = kPathBuffer;
   settings.Flags = OFN_CREATEPROMPT | OFN_HIDEREADONLY;
-  settings.lpstrDefExt = "pdb";
+  settings.lpstrDefExt = extension.c_str();
   // A failing dialog (CommDlgExtendedError tells why) may leave anything in the buffer, such as
   // the size a path would need: only a dialog that returns a choice has chosen.
   const bool returned = GetOpenFileNameA(&settings);

@@ -232,10 +232,18 @@ struct tChoice {
   std::string path;
 };
 
-/// The modal open-file dialog, offering text files first, then Palm documents, then all files,
-/// with "pdb" as the default extension. Once a file is chosen, its folder is the current
-/// directory. A dialog that cannot be shown is no cancel: the next way of asking is tried.
-tChoice chooseFileToOpen();
+/// One kind of file the open-file dialog offers: its label ("Palm Documents (*.pdb)") and the
+/// pattern of its files ("*.pdb").
+struct tFileFilter {
+  std::string_view label;
+  std::string_view pattern;
+};
+
+/// The modal open-file dialog, offering the kinds of `filters` in their order, the first chosen,
+/// then all files, with `defaultExtension` (no dot) for a name typed without one where the
+/// dialog appends it. Once a file is chosen, its folder is the current directory. A dialog that
+/// cannot be shown is no cancel: the next way of asking is tried.
+tChoice chooseFileToOpen(std::span<const tFileFilter> filters, std::string_view defaultExtension);
 
 /// Hands `path` to the desktop's "open" action without waiting, for the program that takes it to
 /// show it; false when that cannot even start: no opener, no program for the file's type, a

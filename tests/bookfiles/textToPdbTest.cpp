@@ -8,6 +8,7 @@
 
 #include "support/memoryDatabase.h"
 #include "support/scratchDirectory.h"
+#include "textsource/textSource.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class TextToPdb : public tScratchDirectory {
   /// The database written from the text `name`, taken from the hidden file that holds it;
   /// nothing when the text was not written.
   std::optional<tTestBytes> convert(const std::string& name) {
-    const tTextResult result = textToPdb(textFiles(name), {});
+    const tTextResult result = textToPdb(textFiles(name), textSourceOf, {});
     outcome_ = result.result.outcome;
     if (outcome_ != tOutcome::done) {
       EXPECT_FALSE(result.intermediate);

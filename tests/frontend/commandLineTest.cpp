@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using tRequest = tPlan::tRequest;
@@ -9,6 +11,17 @@ using tArguments = std::vector<std::string>;
 
 tPlan planFor(const tArguments& arguments) {
   return planRun(arguments);
+}
+
+tArguments namesOf(const std::vector<tPlan::tNamedBook>& books) {
+  tArguments names;
+  for (const auto& book : books) names.push_back(book.name);
+  return names;
+}
+
+bool lists(const tPlan& plan, std::string_view kind) {
+  return std::any_of(plan.listedKinds.begin(), plan.listedKinds.end(),
+                     [&](const tBookKind* listed) { return listed->name == kind; });
 }
 
 std::string shown(const tArguments& arguments) {
@@ -87,12 +100,12 @@ TEST(CommandLine, ThePlanSaysWhichBooksTheOwnerAndWhatTheListingGives) {
     const tPlan plan = planFor(test.arguments);
     EXPECT_EQ(plan.request, tRequest::convert) << shown(test.arguments);
     EXPECT_FALSE(plan.interactive) << shown(test.arguments);
-    EXPECT_EQ(plan.books, test.books) << shown(test.arguments);
+    EXPECT_EQ(namesOf(plan.books), test.books) << shown(test.arguments);
     EXPECT_EQ(plan.owner, test.owner) << shown(test.arguments);
     EXPECT_EQ(plan.walksListing, test.walksListing) << shown(test.arguments);
     if (plan.walksListing) {
-      EXPECT_EQ(plan.convertsDatabases, test.databases) << shown(test.arguments);
-      EXPECT_EQ(plan.convertsTexts, test.texts) << shown(test.arguments);
+      EXPECT_EQ(lists(plan, "PalmDoc database"), test.databases) << shown(test.arguments);
+      EXPECT_EQ(lists(plan, "text"), test.texts) << shown(test.arguments);
     }
   }
   const tPlan dialog = planFor({});
@@ -101,10 +114,10 @@ TEST(CommandLine, ThePlanSaysWhichBooksTheOwnerAndWhatTheListingGives) {
 }
 
 TEST(CommandLine, BooksAndPatternsAreKnownByTheirNames) {
-  EXPECT_TRUE(namesABook("x.pdb.bak"));
-  EXPECT_TRUE(namesABook("NOTES.TXT"));
-  EXPECT_FALSE(namesABook("Book.Pdb"));
-  EXPECT_TRUE(namesTextFile("book.txt.pdb"));
+  EXPECT_TRUE(kindNamedBy("x.pdb.bak"));
+  EXPECT_TRUE(kindNamedBy("NOTES.TXT"));
+  EXPECT_FALSE(kindNamedBy("Book.Pdb"));
+  EXPECT_EQ(kindNamedBy("book.txt.pdb")->name, "text");
   EXPECT_TRUE(isPattern("*.pdb"));
   EXPECT_TRUE(isPattern("book?.txt"));
   EXPECT_TRUE(isPattern("[ab].pdb"));

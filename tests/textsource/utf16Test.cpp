@@ -1,4 +1,4 @@
-#include "palmdoc/utf16.h"
+#include "textsource/utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,98 @@
+// Any bytes as a text file: its source must give exactly the size it measured, no byte more; a
+// text without the UTF-16 mark must come out as it went in, and one with it as valid UTF-8, the
+// same whether it is decoded in one piece or byte by byte.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "textsource/textSource.h"
+#include "textsource/utf16.h"
+
+namespace {
+
+using tText = std::vector<unsigned char>;
+
+// The whole text of `source`, read in pieces of `piece` bytes; nothing when a read fails.
+std::optional<tText> readWhole(const tTextSource& source, std::size_t piece) {
+  tText text(static_cast<std::size_t>(source.size));
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    const std::size_t length = std::min(piece, text.size() - at);
+    if (!source.read(std::span(text).subspan(at, length))) return std::nullopt;
+  }
+  unsigned char more = 0;
+  if (source.read(std::span(&more, 1))) std::abort();
+  return text;
+}
+
+// The length of the UTF-8 sequence at `at`, or 0 where it is none: no overlong form, no
+// surrogate, nothing beyond U+10FFFF.
+std::size_t utf8SequenceAt(std::span<const unsigned char> text, std::size_t at) {
+  const unsigned char lead = text[at];
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint32_t value = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    value = lead & 0x1Fu;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    value = lead & 0x0Fu;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    value = lead & 0x07u;
+  }
+  if (length == 0 || text.size() - at < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((text[at + i] & 0xC0) != 0x80) return 0;
+    value = value << 6 | (text[at + i] & 0x3Fu);
+  }
+  constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+  return value < kSmallest[length] || surrogate || value > 0x10FFFF ? 0 : length;
+}
+
+bool isUtf8(std::span<const unsigned char> text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8SequenceAt(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+void checkUtf16(std::span<const unsigned char> bytes, const tText& read) {
+  const auto order = utf16OrderOf(bytes);
+  const auto utf16 = bytes.subspan(kUtf16MarkSize);
+  tUtf16ToUtf8 whole(*order);
+  tText wholeText;
+  if (!whole.add(utf16, wholeText) || !whole.endsWhole()) std::abort();
+  tUtf16ToUtf8 byByte(*order);
+  tText byByteText;
+  for (const unsigned char byte : utf16) {
+    if (!byByte.add(std::span(&byte, 1), byByteText)) std::abort();
+  }
+  if (wholeText != read || byByteText != read || !isUtf8(read)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const unsigned char> bytes(data, size);
+  const tTextSourceResult result = textSourceOf(memorySource(bytes), 1 << 24);
+  if (!result.source) {
+    if (!utf16OrderOf(bytes)) std::abort();  // only a UTF-16 text can fail in memory
+    return 0;
+  }
+  const std::size_t piece = size == 0 ? 1 : std::max<std::size_t>(1, data[size - 1]);
+  const auto read = readWhole(*result.source, piece);
+  if (!read) std::abort();
+  if (!utf16OrderOf(bytes)) {
+    if (!std::equal(read->begin(), read->end(), bytes.begin(), bytes.end())) std::abort();
+    return 0;
+  }
+  checkUtf16(bytes, *read);
+  return 0;
+}

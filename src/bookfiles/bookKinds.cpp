@@ -1,0 +1,138 @@
+#include "bookfiles/bookKinds.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "bookfiles/names.h"
+#include "textsource/textSource.h"
+
+namespace {
+
+constexpr std::string_view kTextExtensions[] = {".txt", ".TXT"};
+constexpr std::string_view kDatabaseExtensions[] = {".pdb", ".PDB"};
+
+constexpr tBookKind kKinds[] = {
+    {"text",
+     kTextExtensions,
+     tNameRule::anywhere,
+     "alltxt",
+     true,
+     false,
+     tRoute::text,
+     {{"Text Document Files (*.txt)", "*.txt"}, false, true},
+     textSourceOf},
+    {"PalmDoc database",
+     kDatabaseExtensions,
+     tNameRule::anywhere,
+     "allpdb",
+     true,
+     true,
+     tRoute::database,
+     {{"Palm Documents (*.pdb)", "*.pdb"}, true, false},
+     nullptr},
+};
+
+bool endsWith(std::string_view name, std::string_view end) {
+  return name.size() >= end.size() && name.substr(name.size() - end.size()) == end;
+}
+
+bool endsWithInAnyLetters(std::string_view name, std::string_view end) {
+  if (name.size() < end.size()) return false;
+  const std::string_view tail = name.substr(name.size() - end.size());
+  return std::equal(tail.begin(), tail.end(), end.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+bool names(const tBookKind& kind, std::string_view name, tNameRule rule) {
+  if (kind.rule != rule) return false;
+  return std::any_of(kind.extensions.begin(), kind.extensions.end(), [&](auto extension) {
+    return rule == tNameRule::last ? endsWith(name, extension) : contains(name, extension);
+  });
+}
+
+// The kinds of `candidates` that name `name`, those known by the last extension first.
+template <typename tCandidates>
+std::vector<const tBookKind*> kindsNaming(std::string_view name, const tCandidates& candidates) {
+  std::vector<const tBookKind*> found;
+  for (const tNameRule rule : {tNameRule::last, tNameRule::anywhere}) {
+    for (const tBookKind* kind : candidates) {
+      if (names(*kind, name, rule)) found.push_back(kind);
+    }
+    if (!found.empty()) break;
+  }
+  return found;
+}
+
+tKindSet allOf(std::span<const tBookKind> kinds) {
+  tKindSet all;
+  for (const tBookKind& kind : kinds) all.push_back(&kind);
+  return all;
+}
+
+// Another kind's own key word in `keyWord` takes the listing for that kind alone.
+bool holdsAnotherKindsKeyWord(std::string_view keyWord, const tBookKind& kind,
+                              std::span<const tBookKind> kinds) {
+  return std::any_of(kinds.begin(), kinds.end(), [&](const tBookKind& other) {
+    return &other != &kind && holdsListingKeyWord(keyWord, std::span(&other, 1));
+  });
+}
+
+}  // namespace
+
+std::span<const tBookKind> bookKinds() {
+  return kKinds;
+}
+
+bool holdsListingKeyWord(std::string_view argument, std::span<const tBookKind> kinds) {
+  return std::any_of(kinds.begin(), kinds.end(), [&](const tBookKind& kind) {
+    return !kind.listingKeyWord.empty() && contains(argument, kind.listingKeyWord);
+  });
+}
+
+const tBookKind* kindNamedBy(std::string_view name, std::span<const tBookKind> kinds) {
+  const std::vector<const tBookKind*> found = kindsNaming(name, allOf(kinds));
+  return found.empty() ? nullptr : found.front();
+}
+
+tKindSet kindsListedBy(std::string_view keyWord, std::span<const tBookKind> kinds) {
+  tKindSet listed;
+  for (const tBookKind& kind : kinds) {
+    if (kind.inListings && !holdsAnotherKindsKeyWord(keyWord, kind, kinds)) listed.push_back(&kind);
+  }
+  return listed;
+}
+
+const tBookKind* kindOfEntry(std::string_view name, const tKindSet& listed) {
+  const std::vector<const tBookKind*> found = kindsNaming(name, listed);
+  const auto first =
+      std::find_if(found.begin(), found.end(), [](auto kind) { return kind->firstInListings; });
+  if (first != found.end()) return *first;
+  return found.empty() ? nullptr : found.front();
+}
+
+const tBookKind& kindChosen(std::string_view path, std::span<const tBookKind> kinds) {
+  if (const tBookKind* kind = kindOfEntry(path, allOf(kinds))) return *kind;
+  const tBookKind* otherFiles = nullptr;
+  for (const tBookKind& kind : kinds) {
+    for (const std::string_view extension : kind.extensions) {
+      if (endsWithInAnyLetters(path, extension)) return kind;
+    }
+    if (kind.dialog.takesOtherFiles) otherFiles = &kind;
+  }
+  return *otherFiles;
+}
+
+std::vector<platform::tFileFilter> dialogFilters(std::span<const tBookKind> kinds) {
+  std::vector<platform::tFileFilter> filters;
+  for (const tBookKind& kind : kinds) filters.push_back(kind.dialog.filter);
+  return filters;
+}
+
+std::string_view dialogDefaultExtension(std::span<const tBookKind> kinds) {
+  const auto kind = std::find_if(kinds.begin(), kinds.end(), [](const tBookKind& candidate) {
+    return candidate.dialog.givesDefaultExtension;
+  });
+  return kind->extensions.front().substr(1);
+}

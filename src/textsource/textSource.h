@@ -1,0 +1,34 @@
+#pragma once
+// Text sources: a book's bytes in, the text the database is to hold out, as UTF-8, measured
+// before it is read. Each kind of book on the text route reads its text through one.
+
+#include <cstdint>
+#include <optional>
+
+#include "common/bytes.h"
+
+/// A book's text: its size in bytes, and a reader that gives exactly that many.
+struct tTextSource {
+  std::uint64_t size = 0;
+  tTextReader read;
+};
+
+/// Why a book's bytes gave no text.
+enum class tSourceFailure {
+  /// The bytes could not be read as far as the source holds them.
+  cannotRead,
+  /// The text starts with the UTF-16 byte-order mark, but a surrogate has no pair or the last
+  /// character is cut short.
+  notUtf16,
+};
+
+struct tTextSourceResult {
+  std::optional<tTextSource> source;
+  tSourceFailure failure = tSourceFailure::cannotRead;  // when there is no source
+};
+
+/// The text file `bytes`: its bytes as they are, or, where it starts with the UTF-16 byte-order
+/// mark of either order, the same text as UTF-8 without the mark, read once to measure it. A
+/// text that shows itself larger than `mostBytes` is measured no further: its size is then
+/// above `mostBytes`, and the reader is not to be used.
+tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes);

@@ -1,0 +1,93 @@
+#include "textsource/textSource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using tTestBytes = std::vector<unsigned char>;
+
+tTestBytes bytesOf(std::string_view text) {
+  return tTestBytes(text.begin(), text.end());
+}
+
+// All the text a source gives, read in pieces of `piece` bytes; nothing when a read fails.
+std::optional<tTestBytes> readWhole(const tTextSource& source, std::size_t piece) {
+  tTestBytes text(static_cast<std::size_t>(source.size));
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    const std::size_t length = std::min(piece, text.size() - at);
+    if (!source.read(std::span(text).subspan(at, length))) return std::nullopt;
+  }
+  return text;
+}
+
+// `bytes`, of which only the first `readable` can be read.
+tByteSource failingAfter(const tTestBytes& bytes, std::uint64_t readable) {
+  const tByteSource whole = memorySource(bytes);
+  return {whole.size, [whole, readable](std::uint64_t offset, std::span<unsigned char> out) {
+            return offset + out.size() <= readable && whole.readAt(offset, out);
+          }};
+}
+
+}  // namespace
+
+TEST(TextSource, ATextIsItsBytesOrTheUtf8OfItsUtf16) {
+  struct tCase {
+    const char* what;
+    tTestBytes bytes;
+    tTestBytes text;
+  };
+  const tCase cases[] = {
+      {"empty", {}, {}},
+      {"one byte", {'a'}, {'a'}},
+      {"plain, any bytes", bytesOf("a\r\n\xFF\xFE\x00z"s), bytesOf("a\r\n\xFF\xFE\x00z"s)},
+      {"UTF-8's mark stays", bytesOf("\xEF\xBB\xBFx"), bytesOf("\xEF\xBB\xBFx")},
+      {"UTF-16, little-endian", {0xFF, 0xFE, 'h', 0, 0xE9, 0, 0xAC, 0x20}, bytesOf("h\xC3\xA9€")},
+      {"UTF-16, big-endian", {0xFE, 0xFF, 0, 'h', 0xD8, 0x3D, 0xDC, 0xD6}, bytesOf("h📖")},
+      {"the mark alone", {0xFF, 0xFE}, {}},
+  };
+  for (const tCase& test : cases) {
+    for (const std::size_t piece : {1u, 3u, 4096u}) {
+      const tTextSourceResult result = textSourceOf(memorySource(test.bytes), 1 << 20);
+      ASSERT_TRUE(result.source) << test.what;
+      EXPECT_EQ(result.source->size, test.text.size()) << test.what;
+      EXPECT_EQ(readWhole(*result.source, piece), test.text) << test.what << ", " << piece;
+      // Nothing is given past the text.
+      unsigned char more = 0;
+      EXPECT_FALSE(result.source->read(std::span(&more, 1))) << test.what;
+    }
+  }
+}
+
+TEST(TextSource, WhatGivesNoTextSaysWhy) {
+  const tTestBytes brokenUtf16 = {0xFF, 0xFE, 'a', 0, 0x3D, 0xD8};  // a lone high surrogate
+  const tTextSourceResult broken = textSourceOf(memorySource(brokenUtf16), 1 << 20);
+  EXPECT_FALSE(broken.source);
+  EXPECT_EQ(broken.failure, tSourceFailure::notUtf16);
+
+  tTestBytes utf16 = {0xFE, 0xFF};
+  for (int i = 0; i < 100000; ++i) utf16.insert(utf16.end(), {0, 'x'});
+  for (const std::uint64_t readable : {0u, 1u, 70000u}) {
+    const tTextSourceResult unreadable = textSourceOf(failingAfter(utf16, readable), 1 << 20);
+    EXPECT_FALSE(unreadable.source) << readable;
+    EXPECT_EQ(unreadable.failure, tSourceFailure::cannotRead) << readable;
+  }
+  // A plain text is read only as it is taken: it fails then.
+  const tTextSourceResult plain = textSourceOf(failingAfter(bytesOf("abcdef"), 4), 1 << 20);
+  ASSERT_TRUE(plain.source);
+  EXPECT_FALSE(readWhole(*plain.source, 3));
+}
+
+TEST(TextSource, AUtf16TextIsMeasuredNoFurtherThanShowsItTooLarge) {
+  tTestBytes utf16 = {0xFF, 0xFE};
+  for (int i = 0; i < 300000; ++i) utf16.insert(utf16.end(), {'x', 0});
+  // Read only as far as the limit, then a chunk: a broken end after that is never reached.
+  utf16.push_back('y');
+  const tTextSourceResult result = textSourceOf(memorySource(utf16), 1000);
+  ASSERT_TRUE(result.source);
+  EXPECT_GT(result.source->size, 1000u);
+  EXPECT_LT(result.source->size, 300000u);
+}
