@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bookfiles/compressionSettings.h"
 #include "bookfiles/pdbToHdb.h"
 #include "bookfiles/textToPdb.h"
-#include "frontend/run.h"
 #include "palmdoc/cleanup.h"
 #include "palmdoc/compressor.h"
+#include "palmdoc/pdbWriter.h"
 #include "support/literalSearch.h"
 
 namespace {
@@ -159,7 +160,7 @@ void registerAll() {
     }
     // On one thread and on every core; the wall clock counts, as the workers share the work.
     for (const auto& path : availableSearchPaths()) {
-      for (unsigned threads : std::set<unsigned>{1, compressionFromEnvironment().threads}) {
+      for (unsigned threads : std::set<unsigned>{1, compressionFromEnvironment()->threads}) {
         const std::string label =
             "hdb/" + std::string(path.name) + "/threads:" + std::to_string(threads) + "/" + book;
         RegisterBenchmark(label.c_str(), convertBook, book, tCompression{path.find, threads})

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "common/byteOrder.h"
 #include "hdb/hdbWriter.h"
+#include "palmdb/byteOrder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "bookfiles/outcome.h"
 #include "common/bytes.h"
-#include "common/outcome.h"
 #include "platform/platform.h"
 
 struct tStreamCloser {

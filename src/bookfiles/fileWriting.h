@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bookfiles/fileReading.h"
+#include "bookfiles/outcome.h"
 #include "common/bytes.h"
-#include "common/outcome.h"
 #include "platform/platform.h"
 
 struct tOpenTemporaryFile;

@@ -6,7 +6,7 @@
 
 #include "bookfiles/bookFiles.h"
 #include "bookfiles/fileWriting.h"
-#include "common/outcome.h"
+#include "bookfiles/outcome.h"
 #include "platform/platform.h"
 
 /// The files a run has written: its HDB files and the intermediates it keeps. Each is held until

@@ -2,6 +2,7 @@
 
 #include "bookfiles/fileReading.h"
 #include "palmdoc/hostByteOrder.h"
+#include "palmdoc/pdbWriter.h"
 #include "platform/platform.h"
 #include "textsource/textSource.h"
 

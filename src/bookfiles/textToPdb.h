@@ -6,8 +6,9 @@
 #include "bookfiles/bookFiles.h"
 #include "bookfiles/bookKinds.h"
 #include "bookfiles/fileWriting.h"
-#include "common/outcome.h"
-#include "palmdoc/pdbWriter.h"
+#include "bookfiles/outcome.h"
+
+struct tCompression;  // palmdoc/pdbWriter.h
 
 struct tTextResult {
   /// `done` once the intermediate is written, complete; else why not: the text cannot be

@@ -60,7 +60,7 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
 
 tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
   tBookFiles files = textFiles(name);
-  tTextResult text = textToPdb(files, kind.textSource, run.compression);
+  tTextResult text = textToPdb(files, kind.textSource, *run.compression);
   if (text.result.outcome != tOutcome::done) {
     return {run.log.tell(reportOf(text.result, files)), files.output};
   }

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "bookfiles/compressionSettings.h"
 #include "bookfiles/fileWriting.h"
 #include "bookfiles/pdbToHdb.h"
 #include "frontend/commandLine.h"
 #include "frontend/report.h"
-#include "palmdoc/pdbWriter.h"
 
 struct tRun {
   tPlan plan;
-  tCompression compression;  // how the blocks of a text are compressed
+  std::shared_ptr<const tCompression> compression;  // how the blocks of a text are compressed
   tFilesMade filesMade;
   /// The books converted before the listing is walked, which it passes over.
   std::vector<platform::tFileId> booksBeforeListing;

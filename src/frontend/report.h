@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bookfiles/bookFiles.h"
-#include "common/outcome.h"
+#include "bookfiles/outcome.h"
 #include "frontend/exitStatus.h"
 
 /// What one book's conversion means for the run.

@@ -1,12 +1,10 @@
 #include "frontend/run.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
+#include "bookfiles/compressionSettings.h"
 #include "bookfiles/names.h"
 #include "frontend/batch.h"
 #include "frontend/commandLine.h"
@@ -16,26 +14,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-tMatchFinder searchNamed(const char* name) {
-  for (const auto& path : availableSearchPaths()) {
-    if (name != nullptr && std::strcmp(path.name, name) == 0) return path.find;
-  }
-  return fastestSearch();
-}
-
-// A plain decimal count from 1 to kMostThreads; any other text counts for nothing, and the
-// threads are as many as the processors this process may use.
-unsigned threadsNamed(const char* count) {
-  const std::string_view text = count == nullptr ? "" : count;
-  unsigned threads = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
-  if (error == std::errc{} && end == text.data() + text.size() && threads >= 1 &&
-      threads <= kMostThreads) {
-    return threads;
-  }
-  return std::min(platform::usableProcessors(), kMostThreads);
-}
 
 // The plan, every book named as the file system takes it.
 tPlan planFor(std::vector<std::string> arguments) {
@@ -85,11 +63,6 @@ int runArguments(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
-
-tCompression compressionFromEnvironment() {
-  return {searchNamed(std::getenv("TREVANTO_SEARCH")),
-          threadsNamed(std::getenv("TREVANTO_THREADS"))};
-}
 
 int runTrevanto(const std::vector<std::string>& arguments) {
   int status = kStatusDone;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/byteOrder.h"
+#include "palmdb/byteOrder.h"
 
 namespace {
 

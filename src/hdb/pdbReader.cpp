@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "common/byteOrder.h"
+#include "palmdb/byteOrder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "common/pdbFormat.h"
+#include "palmdb/pdbFormat.h"
 
 struct tPdbLayout {
   tPdbHeader header;

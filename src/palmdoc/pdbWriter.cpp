@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "common/byteOrder.h"
-#include "common/pdbFormat.h"
+#include "palmdb/byteOrder.h"
+#include "palmdb/pdbFormat.h"
 #include "palmdoc/compressionPool.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/byteOrder.h"
+#include "palmdb/byteOrder.h"
 
 #include <gtest/gtest.h>
 
