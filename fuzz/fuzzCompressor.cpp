@@ -33,7 +33,7 @@ void checkEveryPath(std::span<const unsigned char> text) {
 void checkRoundTrip(std::span<const unsigned char> text) {
   checkEveryPath(text);
   tBuf block = blockOf(text);
-  compressBlock(block);
+  compressBlockWith(block, fastestSearch());
   if (block.length > text.size() + (text.size() + 1) / 2) std::abort();
   const auto decoded = decodePalmDoc(contentOf(block));
   if (!decoded || !std::equal(decoded->begin(), decoded->end(), text.begin(), text.end())) {

@@ -7,6 +7,8 @@
 
 #include "hdb/hdbWriter.h"
 #include "palmdb/byteOrder.h"
+#include "support/hdbImage.h"
+#include "support/memorySource.h"
 
 namespace {
 

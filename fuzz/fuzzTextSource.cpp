@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "support/memorySource.h"
 #include "textsource/textSource.h"
 #include "textsource/utf16.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// The files of one book's conversion. The front end names them once, and hands them to the
-// conversions as a value: no other name of a book is made anywhere else.
+// The files of one book's conversion, named here from the book's name alone and handed to the
+// conversions as a value: neither conversion makes a name of its own.
 //
 //   a database   book.pdb  ->  book.hdb beside it, named after the database's own name
 //   a text       texts/notes.txt  ->  intermediate notes.pdb  ->  notes.hdb, both in the

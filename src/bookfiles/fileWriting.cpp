@@ -184,7 +184,6 @@ struct tWaitingFile {
 };
 
 tCommitGroup::tCommitGroup(tBounds bounds) : bounds_(bounds) {}
-tCommitGroup::tCommitGroup(tCommitGroup&&) noexcept = default;
 tCommitGroup::~tCommitGroup() = default;
 
 bool tCommitGroup::empty() const {

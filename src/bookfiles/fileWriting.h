@@ -85,7 +85,6 @@ class tCommitGroup {
   static constexpr tBounds kBounds{256, 32 << 20, std::chrono::milliseconds(200)};
 
   explicit tCommitGroup(tBounds bounds = kBounds);
-  tCommitGroup(tCommitGroup&&) noexcept;
   ~tCommitGroup();
 
   bool empty() const;

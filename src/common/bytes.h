@@ -24,6 +24,3 @@ struct tByteSource {
 
 /// Fills all of `out` with a text's next bytes; false when it cannot.
 using tTextReader = std::function<bool(std::span<unsigned char> out)>;
-
-/// Bytes already in memory; they must outlive the source.
-tByteSource memorySource(std::span<const unsigned char> bytes);

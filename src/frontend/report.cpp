@@ -1,7 +1,6 @@
 #include "frontend/report.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <string>
 
@@ -82,34 +81,54 @@ constexpr tBookOutcome kNotConverted{kStatusFailed, true};
 constexpr tBookOutcome kNotWritten{kStatusCannotWrite, true};
 
 // Every outcome of a book: its message, its exit status, and whether a run over several books
-// goes on; in the order of tOutcome.
-constexpr std::array kMessages = {
-    tMessage{"%s created.\r\n", tShownName::output, false, kConverted},
-    tMessage{"error: %s not found\r\n", tShownName::input, false, kNotConverted},
-    tMessage{"error: %s is not a regular file\r\n", tShownName::input, false, kNotConverted},
-    tMessage{"error: cannot open %s: %s\r\n", tShownName::input, true, kNotConverted},
-    tMessage{"error: invalid .pdb file %s\r\n", tShownName::input, false, kNotConverted},
-    tMessage{"\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten},
-    tMessage{"error: %s is not valid UTF-16\r\n", tShownName::input, false, kNotConverted},
-    tMessage{"error: %s is too large\r\n", tShownName::input, false, kNotConverted},
-    tMessage{"error: %s would be its own output\r\n", tShownName::input, false, kNotConverted},
-    tMessage{"error: %s would have its output outside its folder\r\n", tShownName::input, false,
-             kNotConverted},
-    tMessage{"error: %s was already made by this run\r\n", tShownName::output, false,
-             kNotConverted},
-    tMessage{"error: %s is write-protected\r\n", tShownName::output, false, kNotConverted},
-    tMessage{"error: %s already exists\r\n", tShownName::intermediate, false, kNotConverted},
-    tMessage{"error: cannot write %s: %s\r\n", tShownName::output, true, kNotConverted},
-    tMessage{"error: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten},
-    tMessage{"\nerror: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten},
-    tMessage{"error: could not keep %s: %s\r\n", tShownName::intermediate, true, kNotWritten},
-    // Every text of the run would fail the same way.
-    tMessage{"\nfailed to select proper byte swapping algorithm\r\n",
-             tShownName::none,
-             false,
-             {kStatusFailed, false}},
-};
-static_assert(kMessages.size() == static_cast<std::size_t>(tOutcome::byteOrderUnknown) + 1);
+// goes on. The switch names every outcome, so that one without a message does not compile.
+constexpr tMessage messageOf(tOutcome outcome) {
+  switch (outcome) {
+    case tOutcome::done:
+      return {"%s created.\r\n", tShownName::output, false, kConverted};
+    case tOutcome::missing:
+      return {"error: %s not found\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::notRegular:
+      return {"error: %s is not a regular file\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::cannotOpen:
+      return {"error: cannot open %s: %s\r\n", tShownName::input, true, kNotConverted};
+    case tOutcome::invalidDatabase:
+      return {"error: invalid .pdb file %s\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::cannotRead:
+      return {"\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten};
+    case tOutcome::notUtf16:
+      return {"error: %s is not valid UTF-16\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::tooLarge:
+      return {"error: %s is too large\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::ownOutput:
+      return {"error: %s would be its own output\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::outputElsewhere:
+      return {"error: %s would have its output outside its folder\r\n", tShownName::input, false,
+              kNotConverted};
+    case tOutcome::alreadyMade:
+      return {"error: %s was already made by this run\r\n", tShownName::output, false,
+              kNotConverted};
+    case tOutcome::writeProtected:
+      return {"error: %s is write-protected\r\n", tShownName::output, false, kNotConverted};
+    case tOutcome::intermediateTaken:
+      return {"error: %s already exists\r\n", tShownName::intermediate, false, kNotConverted};
+    case tOutcome::cannotWriteHdb:
+      return {"error: cannot write %s: %s\r\n", tShownName::output, true, kNotConverted};
+    case tOutcome::cannotCreateIntermediate:
+      return {"error: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
+    case tOutcome::cannotWriteIntermediate:
+      return {"\nerror: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
+    case tOutcome::cannotKeepIntermediate:
+      return {"error: could not keep %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
+    case tOutcome::byteOrderUnknown:
+      // Every text of the run would fail the same way.
+      return {"\nfailed to select proper byte swapping algorithm\r\n",
+              tShownName::none,
+              false,
+              {kStatusFailed, false}};
+  }
+  return {"", tShownName::none, false, kNotConverted};
+}
 
 const std::string& nameShownBy(tShownName name, const tBookFiles& files) {
   switch (name) {
@@ -168,7 +187,7 @@ std::string shownName(std::string_view name) {
 }
 
 tReport reportOf(const tStepResult& result, const tBookFiles& files) {
-  const tMessage& message = kMessages[static_cast<std::size_t>(result.outcome)];
+  const tMessage message = messageOf(result.outcome);
   const std::string name = shownName(nameShownBy(message.name, files));
   return {formatted(message.format, name, message.withReason ? result.reason : std::string()),
           message.meaning};

@@ -21,7 +21,8 @@ struct tBookOutcome {
 };
 
 /// Writes the message `text` to standard output, each of its "\r\n" line ends as the system
-/// ends a line; every message leaves the program through here.
+/// ends a line; every message of the run leaves the program through here. The one line the
+/// program's own Windows console shows as it waits for a key is the platform's.
 void writeMessage(std::string_view text);
 
 /// `name` as the messages show it: its control characters escaped (\e, \r, \x07, \u009b), so

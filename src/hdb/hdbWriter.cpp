@@ -144,12 +144,3 @@ std::uint64_t hdbFileSize(const tPdbLayout& layout) {
   for (std::size_t j = 0; j < layout.records.size(); ++j) size += blobSize(layout, j);
   return size;
 }
-
-std::optional<tBytes> hdbImageOf(const tHdbSource& source) {
-  tBytes image;
-  const bool complete = writeHdbImage(source, [&](std::span<const unsigned char> piece) {
-    image.insert(image.end(), piece.begin(), piece.end());
-  });
-  if (!complete) return std::nullopt;
-  return image;
-}

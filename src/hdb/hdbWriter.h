@@ -82,6 +82,3 @@ std::uint64_t hdbFileSize(const tPdbLayout& layout);
 /// Puts the whole HDB file into `sink`, in file order, reading the records front to back in
 /// large pieces. False when the database no longer holds all of its records.
 bool writeHdbImage(const tHdbSource& source, const tByteSink& sink);
-
-/// The whole HDB file in memory; nothing when the database no longer holds all of its records.
-std::optional<tBytes> hdbImageOf(const tHdbSource& source);

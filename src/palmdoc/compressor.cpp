@@ -61,8 +61,8 @@ std::uint32_t joinRawRuns(unsigned char* record, std::uint32_t length) {
   return write;
 }
 
-}  // namespace
-
+// Appends the byte `c` to the record in `block`. A space is held back in `pendingSpace` so that
+// it can pair with a following byte from 0x40 to 0x7F.
 void emitLiteral(tBuf& block, unsigned char c, bool& pendingSpace) {
   if (!pendingSpace && c == kSpace) {
     pendingSpace = true;
@@ -79,9 +79,7 @@ void emitLiteral(tBuf& block, unsigned char c, bool& pendingSpace) {
   append(block, c);
 }
 
-std::uint32_t compressBlock(tBuf& block) {
-  return compressBlockWith(block, fastestSearch());
-}
+}  // namespace
 
 std::uint32_t compressBlockWith(tBuf& block, tMatchFinder find) {
   const std::size_t n = block.length;

@@ -21,14 +21,7 @@
 #include "palmdoc/matchSearch.h"
 #include "palmdoc/tBuf.h"
 
-/// Compresses one block into its record, with the fastest search path of this processor. The
-/// record of n bytes is never longer than n + n / 2, rounded up. Returns the record's length.
-/// Should it fail, such as for want of memory, the block is left as it was.
-std::uint32_t compressBlock(tBuf& block);
-
-/// The same with the search `find`: every search gives the same record.
+/// Compresses one block into its record with the search `find`: every search gives the same
+/// record. The record of n bytes is never longer than n + n / 2, rounded up. Returns the
+/// record's length. Should it fail, such as for want of memory, the block is left as it was.
 std::uint32_t compressBlockWith(tBuf& block, tMatchFinder find);
-
-/// Appends the byte `c` to the record in `block`. A space is held back in `pendingSpace` so that
-/// it can pair with a following byte from 0x40 to 0x7F.
-void emitLiteral(tBuf& block, unsigned char c, bool& pendingSpace);

@@ -37,10 +37,15 @@ std::size_t longestNameIn(std::string_view folder) {
   return std::min<std::size_t>(room, NAME_MAX);
 }
 
+namespace {
+
+// True when `path` names a regular file, whether or not it can be opened.
 bool isRegularFile(const std::string& path) {
   const auto status = statusOf(path);
   return status && S_ISREG(status->st_mode);
 }
+
+}  // namespace
 
 bool nameIsTaken(const std::string& path) {
   struct stat status {};

@@ -59,11 +59,16 @@ std::size_t longestNameIn(std::string_view folder) {
   return used >= kLongestPath ? 0 : std::min(kLongestName, kLongestPath - used);
 }
 
+namespace {
+
+// True when `path` names a regular file, whether or not it can be opened.
 bool isRegularFile(const std::string& path) {
   const DWORD attributes = attributesOf(systemPath(path));
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
+
+}  // namespace
 
 bool nameIsTaken(const std::string& path) {
   const std::wstring name = systemPath(path);

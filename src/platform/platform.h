@@ -1,7 +1,9 @@
 #pragma once
-// Every call into the operating system goes through this header, every name of a file among
-// them. Each part is implemented in a pair of files, one for POSIX systems and one for Windows,
-// and the build links one of each pair:
+// The operating system as the rest of the program meets it: every name of a file, the process,
+// its console, the desktop and the system's own words go through this header. The standard
+// library's portable parts are used where they are needed: its threads, its random numbers and
+// the environment's variables. Each part is implemented in a pair of files, one for POSIX systems
+// and one for Windows, and the build links one of each pair:
 //
 //   the process and the desktop   desktopPosix.cpp, dialogPosix.cpp / desktopWindows.cpp,
 //                                 dialogWindows.cpp
@@ -78,9 +80,6 @@ std::string nameAsTheSystemTakesIt(std::string name);
 std::size_t longestNameIn(std::string_view folder);
 
 // What a name names (files*.cpp). None of these reads the file or waits for anything.
-
-/// True when `path` names a regular file, whether or not it can be opened.
-bool isRegularFile(const std::string& path);
 
 /// True when `path` names anything at all: a file of any kind, a folder, a dangling link.
 bool nameIsTaken(const std::string& path);

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "hdb/hdbWriter.h"
+#include "support/hdbImage.h"
+#include "support/memorySource.h"
 #include "support/scratchDirectory.h"
 
 namespace {

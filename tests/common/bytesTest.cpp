@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memorySource.h"
 #include "support/pdbBuilder.h"
 
+// Every format's tests read their files through this source: it must fail where a file would.
 TEST(MemorySource, RefusesReadsPastItsEnd) {
   const tTestBytes content = {1, 2, 3};
   const tByteSource source = memorySource(content);

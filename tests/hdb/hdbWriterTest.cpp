@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hdbImage.h"
+#include "support/memorySource.h"
 #include "support/pdbBuilder.h"
 
 namespace {

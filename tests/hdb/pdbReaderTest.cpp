@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/memorySource.h"
 #include "support/pdbBuilder.h"
 
 namespace {

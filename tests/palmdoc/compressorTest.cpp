@@ -15,7 +15,7 @@ tTestBytes bytesOf(const std::string& text) {
 
 tTestBytes compressed(const tTestBytes& text) {
   tBuf block = blockOf(text);
-  EXPECT_EQ(compressBlock(block), block.length);
+  EXPECT_EQ(compressBlockWith(block, fastestSearch()), block.length);
   const auto content = contentOf(block);
   return tTestBytes(content.begin(), content.end());
 }

@@ -19,9 +19,6 @@ using Files = tScratchDirectory;
 TEST_F(Files, WhatANameNamesIsToldWithoutOpeningIt) {
   writeFile("book.pdb", {1});
   std::filesystem::create_directory("folder.pdb");
-  EXPECT_TRUE(platform::isRegularFile("book.pdb"));
-  EXPECT_FALSE(platform::isRegularFile("folder.pdb"));
-  EXPECT_FALSE(platform::isRegularFile("gone.pdb"));
   EXPECT_TRUE(platform::nameIsTaken("book.pdb"));
   EXPECT_TRUE(platform::nameIsTaken("folder.pdb"));
   EXPECT_FALSE(platform::nameIsTaken("gone.pdb"));
@@ -30,13 +27,13 @@ TEST_F(Files, WhatANameNamesIsToldWithoutOpeningIt) {
 #ifndef _WIN32
   std::filesystem::create_symlink("gone.pdb", "dangling.pdb");
   EXPECT_TRUE(platform::nameIsTaken("dangling.pdb"));
-  EXPECT_FALSE(platform::isRegularFile("dangling.pdb"));
   ASSERT_EQ(mkfifo("pipe.pdb", 0600), 0);
-  EXPECT_FALSE(platform::isRegularFile("pipe.pdb"));
   const platform::tOpened pipe = platform::openRegularFile("pipe.pdb");
   EXPECT_EQ(pipe.kind, platform::tOpened::tKind::notRegular);
   EXPECT_EQ(pipe.stream, nullptr);
 #endif
+  // A pattern stands for regular files alone: not the folder, the dangling link or the pipe.
+  EXPECT_EQ(platform::filesMatching("*.pdb").names, std::vector<std::string>{"book.pdb"});
 }
 
 TEST_F(Files, AWriteProtectedFileIsToldApart) {
