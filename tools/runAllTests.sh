@@ -35,19 +35,19 @@ part() {
   if [ -f "$failures" ]; then
     tests=$(sed 's/^[0-9]*://' "$failures" | tr '\n' ' ')
   fi
-  summary="$summary$(printf '%-8s %-7s %5d s  %s' "$name" "$result" "$seconds" "$tests")
+  summary="$summary$(printf '%-16s %-7s %5d s  %s' "$name" "$result" "$seconds" "$tests")
 "
 }
 
 suiteStarted=$(date +%s)
-part default cmake --workflow --preset default
+part release-tests cmake --workflow --preset release-tests
 # Other hosts: big-endian s390x and 64-bit ARM under qemu-user, and 32-bit x86; each compares
-# its output with the default build's program.
+# its output with the release build's program.
 part s390x cmake --workflow --preset s390x
 part aarch64 cmake --workflow --preset aarch64
 part i686 cmake --workflow --preset i686
-part debug cmake --workflow --preset debug
-part tsan cmake --workflow --preset tsan
+part sanitizers cmake --workflow --preset sanitizers
+part thread-sanitizer cmake --workflow --preset thread-sanitizer
 part windows cmake --workflow --preset windows
 part readme python3 tests/setup/testReadmeFirstCommand.py
 
