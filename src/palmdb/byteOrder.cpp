@@ -25,6 +25,14 @@ void putBig32(unsigned char* bytes, std::uint32_t value) {
   putBig16(bytes + 2, static_cast<std::uint16_t>(value));
 }
 
+std::uint16_t getLittle16(const unsigned char* bytes) {
+  return static_cast<std::uint16_t>(bytes[1] << 8 | bytes[0]);
+}
+
+std::uint32_t getLittle32(const unsigned char* bytes) {
+  return std::uint32_t{getLittle16(bytes + 2)} << 16 | getLittle16(bytes);
+}
+
 void putLittle16(unsigned char* bytes, std::uint16_t value) {
   bytes[0] = static_cast<unsigned char>(value);
   bytes[1] = static_cast<unsigned char>(value >> 8);

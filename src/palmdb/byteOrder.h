@@ -12,5 +12,7 @@ std::uint16_t getBig16(const unsigned char* bytes);
 std::uint32_t getBig32(const unsigned char* bytes);
 void putBig16(unsigned char* bytes, std::uint16_t value);
 void putBig32(unsigned char* bytes, std::uint32_t value);
+std::uint16_t getLittle16(const unsigned char* bytes);
+std::uint32_t getLittle32(const unsigned char* bytes);
 void putLittle16(unsigned char* bytes, std::uint16_t value);
 void putLittle32(unsigned char* bytes, std::uint32_t value);

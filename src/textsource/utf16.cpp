@@ -1,26 +1,12 @@
 #include "textsource/utf16.h"
 
+#include "common/utf8.h"
+
 namespace {
 
 constexpr std::uint16_t kHighSurrogates = 0xD800;
 constexpr std::uint16_t kLowSurrogates = 0xDC00;
 constexpr std::uint16_t kSurrogateMask = 0xFC00;
-
-void appendUtf8(std::uint32_t character, std::vector<unsigned char>& utf8) {
-  const auto byte = [](std::uint32_t value) { return static_cast<unsigned char>(value); };
-  if (character < 0x80) {
-    utf8.push_back(byte(character));
-  } else if (character < 0x800) {
-    utf8.insert(utf8.end(), {byte(0xC0 | character >> 6), byte(0x80 | (character & 0x3F))});
-  } else if (character < 0x10000) {
-    utf8.insert(utf8.end(), {byte(0xE0 | character >> 12), byte(0x80 | (character >> 6 & 0x3F)),
-                             byte(0x80 | (character & 0x3F))});
-  } else {
-    utf8.insert(utf8.end(),
-                {byte(0xF0 | character >> 18), byte(0x80 | (character >> 12 & 0x3F)),
-                 byte(0x80 | (character >> 6 & 0x3F)), byte(0x80 | (character & 0x3F))});
-  }
-}
 
 }  // namespace
 
@@ -50,9 +36,10 @@ bool tUtf16ToUtf8::addUnit(std::uint16_t unit, std::vector<unsigned char>& utf8)
   const std::uint16_t kind = unit & kSurrogateMask;
   if (highSurrogate_ != 0) {
     if (kind != kLowSurrogates) return false;
-    appendUtf8(0x10000 + ((std::uint32_t{highSurrogate_} - kHighSurrogates) << 10) +
-                   (unit - kLowSurrogates),
-               utf8);
+    appendUtf8(
+        static_cast<char32_t>(0x10000 + ((std::uint32_t{highSurrogate_} - kHighSurrogates) << 10) +
+                              (unit - kLowSurrogates)),
+        utf8);
     highSurrogate_ = 0;
     return true;
   }
@@ -61,6 +48,6 @@ bool tUtf16ToUtf8::addUnit(std::uint16_t unit, std::vector<unsigned char>& utf8)
     highSurrogate_ = unit;
     return true;
   }
-  appendUtf8(unit, utf8);
+  appendUtf8(char32_t{unit}, utf8);
   return true;
 }

@@ -25,6 +25,8 @@ TEST(ByteOrder, ReadsAndWritesEachOrderWhateverTheHost) {
   const unsigned char big[] = {0x40, 0x6F, 0x80, 0x01};
   EXPECT_EQ(getBig16(big), 0x406Fu);
   EXPECT_EQ(getBig32(big), 0x406F8001u);
+  EXPECT_EQ(getLittle16(big), 0x6F40u);
+  EXPECT_EQ(getLittle32(big), 0x01806F40u);
 
   std::array<unsigned char, 6> out{};
   putLittle16(out.data(), 0x8938);

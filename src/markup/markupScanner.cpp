@@ -1,0 +1,188 @@
+#include "markup/markupScanner.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "markup/entities.h"
+
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool startsName(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool endsName(char c) {
+  return isSpace(c) || c == '>' || c == '/' || c == '=';
+}
+
+std::string lowered(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// `text` with its references resolved.
+std::string resolved(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t amp = text.find('&', at);
+    out.append(text.substr(at, amp - at));
+    if (amp == std::string_view::npos) break;
+    if (const auto reference = referenceAt(text.substr(amp))) {
+      out += reference->text;
+      at = amp + reference->length;
+    } else {
+      out += '&';
+      at = amp + 1;
+    }
+  }
+  return out;
+}
+
+class tScanner {
+ public:
+  tScanner(std::string_view document, tMarkupHandler& handler)
+      : text_(document), handler_(handler) {}
+
+  void run() {
+    while (at_ < text_.size()) {
+      const std::size_t open = text_.find('<', at_);
+      giveText(text_.substr(at_, open - at_));
+      if (open == std::string_view::npos) return;
+      at_ = open;
+      if (!markup()) {
+        giveText("<");
+        ++at_;
+      }
+    }
+  }
+
+ private:
+  void giveText(std::string_view text) {
+    if (!text.empty()) handler_.text(resolved(text));
+  }
+
+  // What starts at '<': true once it is read.
+  bool markup() {
+    const std::string_view rest = text_.substr(at_);
+    if (rest.starts_with("<!--")) return skipPast("-->", 4);
+    if (rest.starts_with("<![CDATA[")) {
+      const std::size_t end = text_.find("]]>", at_ + 9);
+      handler_.text(text_.substr(at_ + 9, end == std::string_view::npos ? end : end - at_ - 9));
+      return skipPast("]]>", 9);
+    }
+    if (rest.starts_with("<!") || rest.starts_with("<?")) return skipPast(">", 2);
+    if (rest.size() >= 2 && rest[1] == '/' && rest.size() >= 3 && startsName(rest[2])) {
+      return tagAt(tTag::tKind::end, 2);
+    }
+    if (rest.size() >= 2 && startsName(rest[1])) return tagAt(tTag::tKind::start, 1);
+    return false;
+  }
+
+  bool skipPast(std::string_view end, std::size_t from) {
+    const std::size_t found = text_.find(end, at_ + from);
+    at_ = found == std::string_view::npos ? text_.size() : found + end.size();
+    return true;
+  }
+
+  std::string_view nameAt() {
+    const std::size_t start = at_;
+    while (at_ < text_.size() && !endsName(text_[at_])) ++at_;
+    return text_.substr(start, at_ - start);
+  }
+
+  void skipSpace() {
+    while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
+  }
+
+  std::string valueAt() {
+    if (at_ < text_.size() && (text_[at_] == '"' || text_[at_] == '\'')) {
+      const char quote = text_[at_];
+      const std::size_t end = text_.find(quote, at_ + 1);
+      const std::string_view value =
+          text_.substr(at_ + 1, end == std::string_view::npos ? end : end - at_ - 1);
+      at_ = end == std::string_view::npos ? text_.size() : end + 1;
+      return resolved(value);
+    }
+    const std::size_t start = at_;
+    while (at_ < text_.size() && !isSpace(text_[at_]) && text_[at_] != '>') ++at_;
+    return resolved(text_.substr(start, at_ - start));
+  }
+
+  bool tagAt(tTag::tKind kind, std::size_t nameStart) {
+    at_ += nameStart;
+    tTag tag{kind, lowered(nameAt()), {}};
+    for (;;) {
+      skipSpace();
+      if (at_ >= text_.size()) break;
+      if (text_[at_] == '>') {
+        ++at_;
+        break;
+      }
+      if (text_.substr(at_).starts_with("/>")) {
+        if (tag.kind == tTag::tKind::start) tag.kind = tTag::tKind::empty;
+        at_ += 2;
+        break;
+      }
+      if (text_[at_] == '/' || text_[at_] == '=') {
+        ++at_;
+        continue;
+      }
+      std::string name = lowered(nameAt());
+      skipSpace();
+      std::string value;
+      if (at_ < text_.size() && text_[at_] == '=') {
+        ++at_;
+        skipSpace();
+        value = valueAt();
+      }
+      tag.attributes.emplace_back(std::move(name), std::move(value));
+    }
+    handler_.tag(tag);
+    if (tag.kind == tTag::tKind::start && (tag.name == "script" || tag.name == "style")) {
+      rawTextUntilEndOf(tag.name);
+    }
+    return true;
+  }
+
+  // A script's or a style's content is text up to its end tag, whatever '<' it holds.
+  void rawTextUntilEndOf(std::string_view name) {
+    std::size_t end = at_;
+    while ((end = text_.find("</", end)) != std::string_view::npos &&
+           lowered(text_.substr(end + 2, name.size())) != name) {
+      end += 2;
+    }
+    const std::string_view raw = text_.substr(at_, end == std::string_view::npos ? end : end - at_);
+    if (!raw.empty()) handler_.text(raw);
+    at_ = end == std::string_view::npos ? text_.size() : end;
+  }
+
+  std::string_view text_;
+  tMarkupHandler& handler_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+const std::string* tTag::attribute(std::string_view attributeName) const {
+  const auto found = std::find_if(attributes.begin(), attributes.end(),
+                                  [&](const auto& pair) { return pair.first == attributeName; });
+  return found == attributes.end() ? nullptr : &found->second;
+}
+
+std::string_view tTag::localName() const {
+  const std::size_t colon = name.rfind(':');
+  return colon == std::string::npos ? std::string_view(name)
+                                    : std::string_view(name).substr(colon + 1);
+}
+
+void scanMarkup(std::string_view document, tMarkupHandler& handler) {
+  tScanner(document, handler).run();
+}

@@ -1,0 +1,372 @@
+#include "markup/markupText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "markup/markupScanner.h"
+
+namespace {
+
+// What an element does to the text around it.
+enum class tRole {
+  inlineText,
+  paragraph,  // a block: a paragraph of its own
+  line,       // a line of its paragraph: a list item, a table row, a term or its definition
+  list,
+  orderedList,
+  cell,
+  preformatted,
+  rubyReading,
+  skipped,
+};
+
+struct tRoleOf {
+  std::string_view name;
+  tRole role;
+};
+
+constexpr tRoleOf kRoles[] = {
+    {"address", tRole::paragraph},
+    {"article", tRole::paragraph},
+    {"aside", tRole::paragraph},
+    {"blockquote", tRole::paragraph},
+    {"body", tRole::paragraph},
+    {"caption", tRole::paragraph},
+    {"center", tRole::paragraph},
+    {"dd", tRole::line},
+    {"details", tRole::paragraph},
+    {"dialog", tRole::paragraph},
+    {"div", tRole::paragraph},
+    {"dl", tRole::paragraph},
+    {"dt", tRole::line},
+    {"fieldset", tRole::paragraph},
+    {"figcaption", tRole::paragraph},
+    {"figure", tRole::paragraph},
+    {"footer", tRole::paragraph},
+    {"form", tRole::paragraph},
+    {"h1", tRole::paragraph},
+    {"h2", tRole::paragraph},
+    {"h3", tRole::paragraph},
+    {"h4", tRole::paragraph},
+    {"h5", tRole::paragraph},
+    {"h6", tRole::paragraph},
+    {"head", tRole::skipped},
+    {"header", tRole::paragraph},
+    {"hgroup", tRole::paragraph},
+    {"html", tRole::paragraph},
+    {"legend", tRole::paragraph},
+    {"li", tRole::line},
+    {"main", tRole::paragraph},
+    {"menu", tRole::list},
+    {"nav", tRole::paragraph},
+    {"ol", tRole::orderedList},
+    {"p", tRole::paragraph},
+    {"pre", tRole::preformatted},
+    {"rp", tRole::skipped},
+    {"rt", tRole::rubyReading},
+    {"script", tRole::skipped},
+    {"section", tRole::paragraph},
+    {"style", tRole::skipped},
+    {"summary", tRole::paragraph},
+    {"table", tRole::paragraph},
+    {"td", tRole::cell},
+    {"template", tRole::skipped},
+    {"th", tRole::cell},
+    {"title", tRole::skipped},
+    {"tr", tRole::line},
+    {"ul", tRole::list},
+};
+
+// Elements that never hold anything, and so are never open.
+constexpr std::string_view kVoidElements[] = {"area",  "base",   "br",    "col",  "embed",
+                                              "hr",    "img",    "input", "link", "meta",
+                                              "param", "source", "track", "wbr"};
+
+tRole roleOf(std::string_view name) {
+  const auto found = std::find_if(std::begin(kRoles), std::end(kRoles),
+                                  [&](const tRoleOf& entry) { return entry.name == name; });
+  return found == std::end(kRoles) ? tRole::inlineText : found->role;
+}
+
+bool isVoid(std::string_view name) {
+  return std::find(std::begin(kVoidElements), std::end(kVoidElements), name) !=
+         std::end(kVoidElements);
+}
+
+// An element hidden by its `hidden` attribute or an inline "display: none".
+bool isHidden(const tTag& tag) {
+  if (tag.attribute("hidden")) return true;
+  const std::string* style = tag.attribute("style");
+  if (!style) return false;
+  std::string compact;
+  for (const char c : *style) {
+    if (!std::isspace(static_cast<unsigned char>(c))) {
+      compact += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return compact.find("display:none") != std::string::npos;
+}
+
+// Characters that are white space to a reader, or nothing at all, in UTF-8.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+constexpr std::string_view kDropped[] = {"\xC2\xAD", "\xE2\x80\x8B"};  // soft hyphen, ZWSP
+
+// The text as it grows: breaks and a space are held back until text follows them, so that
+// the text starts and ends with neither and no break is written twice.
+class tTextWriter {
+ public:
+  void breakLine(int level) {
+    pendingBreak_ = std::max(pendingBreak_, level);
+    pendingSpace_ = false;
+  }
+
+  // Text whose white space collapses, or stays as written in preformatted text.
+  void write(std::string_view text, bool preformatted) {
+    for (std::size_t at = 0; at < text.size();) {
+      const std::string_view rest = text.substr(at);
+      if (const auto dropped = std::find_if(std::begin(kDropped), std::end(kDropped),
+                                            [&](auto d) { return rest.starts_with(d); });
+          dropped != std::end(kDropped)) {
+        at += dropped->size();
+      } else if (rest.starts_with(kNoBreakSpace)) {
+        space(preformatted);
+        at += kNoBreakSpace.size();
+      } else if (preformatted && (rest.starts_with("\r\n") || rest.front() == '\r')) {
+        lineEnd();
+        at += rest.starts_with("\r\n") ? 2u : 1u;
+      } else if (preformatted && rest.front() == '\n') {
+        lineEnd();
+        ++at;
+      } else if (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\n' ||
+                 rest.front() == '\r' || rest.front() == '\f') {
+        space(preformatted);
+        ++at;
+      } else {
+        visible(rest.front());
+        ++at;
+      }
+    }
+  }
+
+  // Text that joins what comes before it, without a space between.
+  void attach(std::string_view text) {
+    pendingSpace_ = false;
+    write(text, true);
+  }
+
+  // A line end that no text need follow, as br gives.
+  void lineEnd() {
+    if (out_.empty()) return;
+    pendingSpace_ = false;
+    flushBreaks();
+    out_ += '\n';
+  }
+
+  std::string finish() {
+    while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
+    return std::move(out_);
+  }
+
+ private:
+  void space(bool preformatted) {
+    if (preformatted) {
+      visible(' ');
+    } else {
+      pendingSpace_ = !out_.empty();
+    }
+  }
+
+  void visible(char c) {
+    flushBreaks();
+    if (pendingSpace_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
+    pendingSpace_ = false;
+    out_ += c;
+  }
+
+  void flushBreaks() {
+    if (pendingBreak_ == 0 || out_.empty()) {
+      pendingBreak_ = 0;
+      return;
+    }
+    while (out_.back() == ' ') out_.pop_back();
+    const auto ends = static_cast<int>(out_.size() - 1 - out_.find_last_not_of('\n'));
+    out_.append(static_cast<std::size_t>(std::max(0, pendingBreak_ - ends)), '\n');
+    pendingBreak_ = 0;
+  }
+
+  std::string out_;
+  int pendingBreak_ = 0;
+  bool pendingSpace_ = false;
+};
+
+constexpr int kLine = 1;
+constexpr int kParagraph = 2;
+
+class tTextOfMarkup final : public tMarkupHandler {
+ public:
+  void tag(const tTag& tag) override {
+    if (tag.kind == tTag::tKind::end) {
+      close(tag.name);
+    } else if (skipping()) {
+      if (tag.kind == tTag::tKind::start && !isVoid(tag.name)) open(tag.name, tRole::skipped);
+    } else {
+      start(tag);
+    }
+  }
+
+  void text(std::string_view text) override {
+    if (!skipping()) writer_.write(text, preformatted_ > 0);
+  }
+
+  std::string finish() { return writer_.finish(); }
+
+ private:
+  struct tOpen {
+    std::string name;
+    tRole role;
+    int items = 0;  // a list's items so far, a row's cells
+  };
+
+  bool skipping() const { return skippedFrom_ < open_.size(); }
+
+  void start(const tTag& tag) {
+    const tRole role = isHidden(tag) ? tRole::skipped : roleOf(tag.name);
+    if (isVoid(tag.name)) {
+      if (role != tRole::skipped) voidElement(tag);
+      return;
+    }
+    // Too deep to be kept open: its text counts, its tags do not.
+    if (open_.size() >= kDeepestElement) return;
+    begin(tag.name, role);
+    if (tag.kind == tTag::tKind::start) {
+      open(tag.name, role);
+    } else {
+      end(role);
+    }
+  }
+
+  void voidElement(const tTag& tag) {
+    if (tag.name == "br") {
+      writer_.lineEnd();
+    } else if (tag.name == "hr") {
+      writer_.breakLine(kParagraph);
+      writer_.write("* * *", false);
+      writer_.breakLine(kParagraph);
+    } else if (const std::string* alt = tag.attribute("alt");
+               tag.name == "img" && alt && !alt->empty()) {
+      writer_.write("[" + *alt + "]", false);
+    }
+  }
+
+  void open(std::string name, tRole role) {
+    if (open_.size() >= kDeepestElement) return;
+    if (role == tRole::skipped && !skipping()) skippedFrom_ = open_.size();
+    open_.push_back({std::move(name), role});
+  }
+
+  void close(std::string_view name) {
+    const auto found = std::find_if(open_.rbegin(), open_.rend(),
+                                    [&](const tOpen& element) { return element.name == name; });
+    if (found == open_.rend()) {
+      if (name == "br" && !skipping()) writer_.lineEnd();
+      return;
+    }
+    const auto keep = static_cast<std::size_t>(open_.rend() - found) - 1;
+    while (open_.size() > keep) {
+      const tRole role = open_.back().role;
+      const bool wasSkipped = skipping();
+      open_.pop_back();
+      if (skippedFrom_ == open_.size()) {
+        skippedFrom_ = kNotSkipping;  // the skipped element itself ends
+      } else if (!wasSkipped) {
+        end(role);
+      }
+    }
+  }
+
+  void begin(std::string_view name, tRole role) {
+    switch (role) {
+      case tRole::paragraph:
+      case tRole::list:
+      case tRole::orderedList:
+        writer_.breakLine(kParagraph);
+        break;
+      case tRole::preformatted:
+        writer_.breakLine(kParagraph);
+        ++preformatted_;
+        break;
+      case tRole::line:
+        writer_.breakLine(kLine);
+        if (name == "li") listItemMark();
+        break;
+      case tRole::cell:
+        if (tOpen* row = innermost("tr"); row && row->items++ > 0) writer_.write(" | ", true);
+        break;
+      case tRole::rubyReading:
+        writer_.attach("(");
+        break;
+      case tRole::inlineText:
+      case tRole::skipped:
+        break;
+    }
+  }
+
+  void end(tRole role) {
+    switch (role) {
+      case tRole::paragraph:
+      case tRole::list:
+      case tRole::orderedList:
+        writer_.breakLine(kParagraph);
+        break;
+      case tRole::preformatted:
+        writer_.breakLine(kParagraph);
+        --preformatted_;
+        break;
+      case tRole::line:
+        writer_.breakLine(kLine);
+        break;
+      case tRole::rubyReading:
+        writer_.attach(")");
+        break;
+      case tRole::cell:
+      case tRole::inlineText:
+      case tRole::skipped:
+        break;
+    }
+  }
+
+  // A list item starts with its mark: "- ", or its number in an ordered list.
+  void listItemMark() {
+    const auto list = std::find_if(open_.rbegin(), open_.rend(), [](const tOpen& element) {
+      return element.role == tRole::list || element.role == tRole::orderedList;
+    });
+    if (list == open_.rend()) return;
+    if (list->role == tRole::list) {
+      writer_.write("- ", true);
+    } else {
+      writer_.write(std::to_string(++list->items) + ". ", true);
+    }
+  }
+
+  tOpen* innermost(std::string_view name) {
+    const auto found = std::find_if(open_.rbegin(), open_.rend(),
+                                    [&](const tOpen& element) { return element.name == name; });
+    return found == open_.rend() ? nullptr : &*found;
+  }
+
+  static constexpr std::size_t kNotSkipping = ~std::size_t{0};
+
+  tTextWriter writer_;
+  std::vector<tOpen> open_;
+  std::size_t skippedFrom_ = kNotSkipping;
+  int preformatted_ = 0;
+};
+
+}  // namespace
+
+std::string markupText(std::string_view document) {
+  tTextOfMarkup handler;
+  scanMarkup(document, handler);
+  return handler.finish();
+}
