@@ -7,7 +7,7 @@ left: only platform/ includes the operating system's headers, and the headers of
 library that reach the file system by name (<filesystem>, <fstream>), and only platform/ calls
 the C library's functions that do (fopen, remove, rename): every name of a file goes through
 platform/, which gives it to the system in the system's own form. The rest of src/ includes the
-C++ standard library and the compiler's vector intrinsics. No file reaches another folder by a
+C++ standard library and the compiler's vector intrinsics, and zip/ includes zlib. No file reaches another folder by a
 relative path, around its include roots. Prints every include or call that breaks a rule and
 exits 1 if there is one."""
 
@@ -20,6 +20,8 @@ TOP = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 # Headers of the compiler, not of the system: the vector intrinsics.
 COMPILER_HEADER = re.compile(r"^([a-z0-9]*intrin|arm_neon)\.h$")
+# Libraries' headers, and the one folder that may include each: zlib inflates for zip/ alone.
+LIBRARY_HEADERS = {"zlib.h": "zip"}
 # The standard library's own ways to a file by its name.
 FILE_SYSTEM_HEADERS = {"filesystem", "fstream"}
 FILE_SYSTEM_CALL = re.compile(r"(?<![\w.>:])(?:std::)?(fopen|freopen|remove|rename|tmpnam|tmpfile)\s*\(")
@@ -50,7 +52,7 @@ def faults(folder, path):
         if kind == '"':
             if ".." in header.split("/"):
                 yield f"{folder} includes {header} by a relative path"
-        elif folder == "platform":
+        elif folder == "platform" or LIBRARY_HEADERS.get(header) == folder:
             continue
         elif header.endswith(".h") and not COMPILER_HEADER.match(header):
             yield f"{folder} includes the system header <{header}>: only platform/ may"
