@@ -3,15 +3,21 @@
 #include "bookfiles/names.h"
 
 tBookFiles databaseFiles(const std::string& name) {
-  return {name, name, {}, false, hdbNameOf(name), std::nullopt};
+  return {name, name, {}, false, hdbNameOf(name), std::nullopt, ".pdb"};
 }
 
-tBookFiles textFiles(const std::string& name) {
+tBookFiles textFiles(const std::string& name, std::string_view kindExtension) {
   const std::string_view baseName = baseNameOf(name);
   const std::string_view stem = stemOf(baseName);
   const std::string intermediate = std::string(stem) + ".pdb";
   // A text whose own name holds "pdb" may be meant to leave its database; its folders say
   // nothing of it.
   const bool keeps = contains(baseName, "pdb") || contains(baseName, "PDB");
-  return {name, {}, intermediate, keeps, hdbNameOf(intermediate), std::string(bookNameOf(stem))};
+  return {name,
+          {},
+          intermediate,
+          keeps,
+          hdbNameOf(intermediate),
+          std::string(bookNameOf(stem)),
+          std::string(kindExtension)};
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct tBookFiles {
   /// The book as the user, the dialog or the listing named it; the messages show this name.
@@ -24,10 +25,12 @@ struct tBookFiles {
   std::string output;
   /// The book's name in the HDB file; without it, the database's own name.
   std::optional<std::string> bookName;
+  /// The first extension of the book's kind, as messages name the kind: ".epub".
+  std::string kindExtension = ".pdb";
 };
 
 /// The files of the database `name`.
 tBookFiles databaseFiles(const std::string& name);
 
-/// The files of the text `name`.
-tBookFiles textFiles(const std::string& name);
+/// The files of the book `name` on the text route, of the kind named by `kindExtension`.
+tBookFiles textFiles(const std::string& name, std::string_view kindExtension = ".txt");

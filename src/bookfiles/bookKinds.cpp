@@ -4,32 +4,43 @@
 #include <cctype>
 
 #include "bookfiles/names.h"
+#include "textsource/epubSource.h"
 #include "textsource/textSource.h"
 
 namespace {
 
 constexpr std::string_view kTextExtensions[] = {".txt", ".TXT"};
 constexpr std::string_view kDatabaseExtensions[] = {".pdb", ".PDB"};
+constexpr std::string_view kEpubExtensions[] = {".epub", ".EPUB"};
 
 constexpr tBookKind kKinds[] = {
-    {"text",
-     kTextExtensions,
-     tNameRule::anywhere,
-     "alltxt",
-     true,
-     false,
-     tRoute::text,
-     {{"Text Document Files (*.txt)", "*.txt"}, false, true},
-     textSourceOf},
-    {"PalmDoc database",
-     kDatabaseExtensions,
-     tNameRule::anywhere,
-     "allpdb",
-     true,
-     true,
-     tRoute::database,
-     {{"Palm Documents (*.pdb)", "*.pdb"}, true, false},
-     nullptr},
+    {.name = "text",
+     .extensions = kTextExtensions,
+     .rule = tNameRule::anywhere,
+     .listingKeyWord = "alltxt",
+     .inListings = true,
+     .firstInListings = false,
+     .route = tRoute::text,
+     .dialog = {{"Text Document Files (*.txt)", "*.txt"}, false, true},
+     .textSource = textSourceOf},
+    {.name = "PalmDoc database",
+     .extensions = kDatabaseExtensions,
+     .rule = tNameRule::anywhere,
+     .listingKeyWord = "allpdb",
+     .inListings = true,
+     .firstInListings = true,
+     .route = tRoute::database,
+     .dialog = {{"Palm Documents (*.pdb)", "*.pdb"}, true, false},
+     .textSource = nullptr},
+    {.name = "EPUB book",
+     .extensions = kEpubExtensions,
+     .rule = tNameRule::last,
+     .listingKeyWord = "",
+     .inListings = true,
+     .firstInListings = false,
+     .route = tRoute::text,
+     .dialog = {{"EPUB Books (*.epub)", "*.epub"}, false, false},
+     .textSource = epubTextSourceOf},
 };
 
 bool endsWith(std::string_view name, std::string_view end) {

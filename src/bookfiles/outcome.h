@@ -17,6 +17,12 @@ enum class tOutcome {
   cannotOpen,
   /// The database is no PalmDoc book, is damaged, or does not fit the HDB format.
   invalidDatabase,
+  /// The book is damaged or no book of its kind; the reason says why.
+  invalidBook,
+  /// The book is locked by DRM; the reason names the scheme where the book does.
+  lockedByDrm,
+  /// The book holds no text.
+  noText,
   /// The text could not be read to the size it had when it was opened.
   cannotRead,
   /// The text starts with the UTF-16 byte-order mark, but a surrogate has no pair or the last

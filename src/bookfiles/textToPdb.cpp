@@ -1,6 +1,7 @@
 #include "bookfiles/textToPdb.h"
 
 #include "bookfiles/fileReading.h"
+#include "bookfiles/names.h"
 #include "palmdoc/hostByteOrder.h"
 #include "palmdoc/pdbWriter.h"
 #include "platform/platform.h"
@@ -45,6 +46,12 @@ tOutcome outcomeOf(tSourceFailure failure) {
       break;
     case tSourceFailure::notUtf16:
       return tOutcome::notUtf16;
+    case tSourceFailure::invalidBook:
+      return tOutcome::invalidBook;
+    case tSourceFailure::lockedByDrm:
+      return tOutcome::lockedByDrm;
+    case tSourceFailure::noText:
+      return tOutcome::noText;
   }
   return tOutcome::cannotRead;
 }
@@ -59,10 +66,13 @@ tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
   if (files.keepsIntermediate && platform::nameIsTaken(files.intermediate)) {
     return failed(tOutcome::intermediateTaken);
   }
-  const tTextSourceResult text = readText(*book.source, kLargestText);
-  if (!text.source) return failed(outcomeOf(text.failure));
+  tTextSourceResult text = readText(*book.source, kLargestText);
+  if (!text.source) return failed(outcomeOf(text.failure), text.detail);
   const tTextSource& source = *text.source;
   if (source.size > kLargestText) return failed(tOutcome::tooLarge);
+  // A book that names itself is named so; any other, after its file.
+  const std::optional<std::string> bookName =
+      source.title ? std::optional(std::string(bookNameOf(*source.title))) : files.bookName;
   // Under a temporary name, so that no run, however it ends, leaves a partial database where
   // the next run would meet it.
   auto database = tTemporaryFile::create("");
@@ -72,7 +82,7 @@ tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
   platform::keepPrivacy(database->stream.get(), files.input);
   tDatabaseFile output(database->stream.get());
   const tWriteOutcome written =
-      writeTextDatabase(source.read, source.size, files.bookName.value_or(""), output, compression);
+      writeTextDatabase(source.read, source.size, bookName.value_or(""), output, compression);
   if (written == tWriteOutcome::cannotRead) return failed(tOutcome::cannotRead);
   if (written == tWriteOutcome::cannotWrite || !output.flush()) {
     return failed(tOutcome::cannotWriteIntermediate, platform::lastFailure());
@@ -80,5 +90,5 @@ tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
   if (!closeWritten(std::move(database->stream), files.keepsIntermediate)) {
     return failed(tOutcome::cannotWriteIntermediate, platform::lastFailure());
   }
-  return {{}, std::move(database->file)};
+  return {{}, std::move(database->file), bookName, std::move(text.notes)};
 }

@@ -9,11 +9,11 @@ namespace {
 
 constexpr const char kUsage[] =
     "\r\nTREVANTO V. " TREVANTO_VERSION
-    ":\r\n converts .txt files and .pdb files to .hdb files.\r\n\r\n"
+    ":\r\n converts .txt, .pdb and .epub files to .hdb files.\r\n\r\n"
     "Usage: \r\n"
     "   \"trevanto\"         for GUI mode. \r\n"
-    "   \"trevanto <filename>\" for converting a single .txt file or .pdb file.\r\n"
-    "   \"trevanto all\"     for converting all .txt and .pdb files in the current\r\n"
+    "   \"trevanto <filename>\" for converting a single .txt, .pdb or .epub file.\r\n"
+    "   \"trevanto all\"     for converting all .txt, .pdb and .epub files in the current\r\n"
     "                       directory.\r\n"
     "   \"trevanto allpdb\"   for converting all .pdb files in the current directory.\r\n"
     "   \"trevanto alltxt\"   for converting all .txt files in the current directory.\r\n"
@@ -22,7 +22,7 @@ constexpr const char kUsage[] =
     "   \"trevanto  -h\"     for  this option display.\r\n\r\n"
     "   \"trevanto --help\"   the same, as a success.\r\n"
     "   \"trevanto --version\" for the program's name and version.\r\n"
-    "   \"trevanto <book> <book> ... <owner>\" for converting several .txt and .pdb files,\r\n"
+    "   \"trevanto <book> <book> ... <owner>\" for converting several books,\r\n"
     "                       with the first further argument that is no book as the owner.\r\n"
     "   \"trevanto '*.pdb'\"   for converting the books a pattern (*, ?, [) matches.\r\n"
     "   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"

@@ -59,12 +59,14 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
 }
 
 tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
-  tBookFiles files = textFiles(name);
+  tBookFiles files = textFiles(name, kind.extensions.front());
   tTextResult text = textToPdb(files, kind.textSource, *run.compression);
+  for (const std::string& note : text.notes) run.log.note(name, note);
   if (text.result.outcome != tOutcome::done) {
     return {run.log.tell(reportOf(text.result, files)), files.output};
   }
   files.database = text.intermediate->path();
+  files.bookName = text.bookName;
   if (files.keepsIntermediate) return convertKeepingIntermediate(run, files, *text.intermediate);
   // The intermediate goes with `text`: the HDB file holds all of it by now.
   return tellHdbStep(run, pdbToHdb(files, run.plan.owner, run.filesMade, groupOf(run)), files,

@@ -8,16 +8,17 @@
 
 namespace {
 
-// `format` holds a %s for `name`, and one for `reason` where it is not empty.
-std::string formatted(const char* format, const std::string& name, const std::string& reason) {
-  const int length = std::snprintf(nullptr, 0, format, name.c_str(), reason.c_str());
-  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, name.c_str(), reason.c_str());
-  return text;
-}
-
-std::string formatted(const char* format, const std::string& name) {
-  return formatted(format, name, {});
+// `format` with each "%s" in turn replaced by the next of `values`.
+std::string formatted(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string text;
+  auto value = values.begin();
+  for (std::size_t at = 0;;) {
+    const std::size_t mark = format.find("%s", at);
+    text.append(format.substr(at, mark - at));
+    if (mark == std::string_view::npos) return text;
+    if (value != values.end()) text.append(*value++);
+    at = mark + 2;
+  }
 }
 
 std::string hexEscapeOf(unsigned char c) {
@@ -70,10 +71,13 @@ std::size_t utf8SequenceAt(std::string_view text, std::size_t at) {
 enum class tShownName { none, input, intermediate, output };
 
 struct tMessage {
-  const char* format;  // a %s for the name, and one for the reason where there is one
+  // A %s for the book's kind where it is shown, one for the name, and one for the reason where
+  // there is one.
+  const char* format;
   tShownName name;
   bool withReason;
   tBookOutcome meaning;
+  bool withKind = false;
 };
 
 constexpr tBookOutcome kConverted{kStatusDone, true};
@@ -94,6 +98,12 @@ constexpr tMessage messageOf(tOutcome outcome) {
       return {"error: cannot open %s: %s\r\n", tShownName::input, true, kNotConverted};
     case tOutcome::invalidDatabase:
       return {"error: invalid .pdb file %s\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::invalidBook:
+      return {"error: invalid %s file %s: %s\r\n", tShownName::input, true, kNotConverted, true};
+    case tOutcome::lockedByDrm:
+      return {"error: %s is locked by DRM%s\r\n", tShownName::input, true, kNotConverted};
+    case tOutcome::noText:
+      return {"error: %s holds no text\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::cannotRead:
       return {"\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten};
     case tOutcome::notUtf16:
@@ -128,6 +138,13 @@ constexpr tMessage messageOf(tOutcome outcome) {
               {kStatusFailed, false}};
   }
   return {"", tShownName::none, false, kNotConverted};
+}
+
+// The system's reason as it stands; a DRM scheme, where the book names one, in parentheses
+// behind a space.
+std::string reasonShown(const tStepResult& result) {
+  if (result.outcome != tOutcome::lockedByDrm) return shownName(result.reason);
+  return result.reason.empty() ? std::string() : " (" + shownName(result.reason) + ")";
 }
 
 const std::string& nameShownBy(tShownName name, const tBookFiles& files) {
@@ -189,17 +206,19 @@ std::string shownName(std::string_view name) {
 tReport reportOf(const tStepResult& result, const tBookFiles& files) {
   const tMessage message = messageOf(result.outcome);
   const std::string name = shownName(nameShownBy(message.name, files));
-  return {formatted(message.format, name, message.withReason ? result.reason : std::string()),
+  const std::string reason = message.withReason ? reasonShown(result) : std::string();
+  return {message.withKind ? formatted(message.format, {files.kindExtension, name, reason})
+                           : formatted(message.format, {name, reason}),
           message.meaning};
 }
 
 tReport noMatchReport(const std::string& pattern) {
-  return {formatted("error: %s matches no file\r\n", shownName(pattern)), kNotConverted};
+  return {formatted("error: %s matches no file\r\n", {shownName(pattern)}), kNotConverted};
 }
 
 tReport unreadableFolderReport(const std::string& folder) {
   if (folder.empty()) return {"error: cannot read the current directory\r\n", kNotConverted};
-  return {formatted("error: cannot read the folder %s\r\n", shownName(folder)), kNotConverted};
+  return {formatted("error: cannot read the folder %s\r\n", {shownName(folder)}), kNotConverted};
 }
 
 tBookOutcome tBookLog::tell(const tReport& report, std::string_view before) {
@@ -253,7 +272,11 @@ void tBookLog::count(const tBookOutcome& outcome) {
 }
 
 void reportNotHandedOff(const std::string& output) {
-  writeMessage(formatted("note: no program could be started to open %s\r\n", shownName(output)));
+  writeMessage(formatted("note: no program could be started to open %s\r\n", {shownName(output)}));
+}
+
+void tBookLog::note(const std::string& book, const std::string& detail) {
+  say(formatted("note: %s: %s\r\n", {shownName(book), shownName(detail)}));
 }
 
 int reportNoDialog() {

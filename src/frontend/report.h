@@ -59,6 +59,8 @@ class tBookLog {
   void wait(const tBookFiles& files, std::string before);
   /// What became of the waiting books, in the order they came: each is told.
   void settle(const std::vector<tStepResult>& results);
+  /// What the reader of `book` passed over in it, told in a line that counts for nothing.
+  void note(const std::string& book, const std::string& detail);
   /// A failure of the run that is no book's, such as a listing that cannot be read: told, and
   /// the run's status raised.
   void raise(const tReport& failure);

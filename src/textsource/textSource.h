@@ -4,13 +4,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/bytes.h"
 
-/// A book's text: its size in bytes, and a reader that gives exactly that many.
+/// A book's text: its size in bytes, and a reader that gives exactly that many; the title the
+/// book gives itself, where it does.
 struct tTextSource {
   std::uint64_t size = 0;
   tTextReader read;
+  std::optional<std::string> title = std::nullopt;
 };
 
 /// Why a book's bytes gave no text.
@@ -20,11 +24,20 @@ enum class tSourceFailure {
   /// The text starts with the UTF-16 byte-order mark, but a surrogate has no pair or the last
   /// character is cut short.
   notUtf16,
+  /// The book is damaged or no book of its kind; the detail says why.
+  invalidBook,
+  /// The book is locked by DRM; the detail names the scheme where the book does.
+  lockedByDrm,
+  /// The book holds no text, as a book of pictures alone.
+  noText,
 };
 
 struct tTextSourceResult {
   std::optional<tTextSource> source;
   tSourceFailure failure = tSourceFailure::cannotRead;  // when there is no source
+  std::string detail = {};
+  /// What the reader passed over in a book it read all the same, one line each.
+  std::vector<std::string> notes = {};
 };
 
 /// The text file `bytes`: its bytes as they are, or, where it starts with the UTF-16 byte-order

@@ -52,6 +52,14 @@ TEST(BookKinds, ANameGivesItsKindAsTheUserTheListingAndTheDialogMeanIt) {
       {"book.pdb.txt", "text", "PalmDoc database", "PalmDoc database"},
       // Other letters: no kind, but the dialog's choice by the end of its name.
       {"Book.Pdb", "none", "none", "PalmDoc database"},
+      // An EPUB by its last extension, whatever else the name holds.
+      {"book.epub", "EPUB book", "EPUB book", "EPUB book"},
+      {"BOOK.EPUB", "EPUB book", "EPUB book", "EPUB book"},
+      {"notes.txt.epub", "EPUB book", "EPUB book", "EPUB book"},
+      {"old.pdb/book.epub", "EPUB book", "EPUB book", "EPUB book"},
+      {"book.epub.txt", "text", "text", "text"},
+      {"book.epub.bak", "none", "none", "text"},
+      {"Book.Epub", "none", "none", "EPUB book"},
       {"Notes.Txt", "none", "none", "text"},
       {"c.doc", "none", "none", "text"},
   };
@@ -68,8 +76,9 @@ TEST(BookKinds, ANameGivesItsKindAsTheUserTheListingAndTheDialogMeanIt) {
 
 TEST(BookKinds, AListingKeyWordTakesTheKindsNoOtherKindsKeyWordKeepsOut) {
   using tNames = std::vector<std::string_view>;
-  EXPECT_EQ(namesOf(kindsListedBy("all")), (tNames{"text", "PalmDoc database"}));
-  EXPECT_EQ(namesOf(kindsListedBy("palmall.pdb")), (tNames{"text", "PalmDoc database"}));
+  EXPECT_EQ(namesOf(kindsListedBy("all")), (tNames{"text", "PalmDoc database", "EPUB book"}));
+  EXPECT_EQ(namesOf(kindsListedBy("palmall.pdb")),
+            (tNames{"text", "PalmDoc database", "EPUB book"}));
   EXPECT_EQ(namesOf(kindsListedBy("allpdb")), (tNames{"PalmDoc database"}));
   EXPECT_EQ(namesOf(kindsListedBy("xalltxt")), (tNames{"text"}));
   EXPECT_EQ(namesOf(kindsListedBy("allpdballtxt")), (tNames{}));
@@ -79,11 +88,13 @@ TEST(BookKinds, AListingKeyWordTakesTheKindsNoOtherKindsKeyWordKeepsOut) {
 
 TEST(BookKinds, TheDialogOffersEachKindAndTypedNamesTakeTheDatabasesExtension) {
   const std::vector<platform::tFileFilter> filters = dialogFilters();
-  ASSERT_EQ(filters.size(), 2u);
+  ASSERT_EQ(filters.size(), 3u);
   EXPECT_EQ(filters[0].label, "Text Document Files (*.txt)");
   EXPECT_EQ(filters[0].pattern, "*.txt");
   EXPECT_EQ(filters[1].label, "Palm Documents (*.pdb)");
   EXPECT_EQ(filters[1].pattern, "*.pdb");
+  EXPECT_EQ(filters[2].label, "EPUB Books (*.epub)");
+  EXPECT_EQ(filters[2].pattern, "*.epub");
   EXPECT_EQ(dialogDefaultExtension(), "pdb");
 }
 

@@ -38,11 +38,11 @@ def lines(text):
 
 
 USAGE = lines(
-    b"\r\nTREVANTO V. 0.997:\r\n converts .txt files and .pdb files to .hdb files.\r\n\r\n"
+    b"\r\nTREVANTO V. 0.997:\r\n converts .txt, .pdb and .epub files to .hdb files.\r\n\r\n"
     b"Usage: \r\n"
     b"   \"trevanto\"         for GUI mode. \r\n"
-    b"   \"trevanto <filename>\" for converting a single .txt file or .pdb file.\r\n"
-    b"   \"trevanto all\"     for converting all .txt and .pdb files in the current\r\n"
+    b"   \"trevanto <filename>\" for converting a single .txt, .pdb or .epub file.\r\n"
+    b"   \"trevanto all\"     for converting all .txt, .pdb and .epub files in the current\r\n"
     b"                       directory.\r\n"
     b"   \"trevanto allpdb\"   for converting all .pdb files in the current directory.\r\n"
     b"   \"trevanto alltxt\"   for converting all .txt files in the current directory.\r\n"
@@ -51,7 +51,7 @@ USAGE = lines(
     b"   \"trevanto  -h\"     for  this option display.\r\n\r\n"
     b"   \"trevanto --help\"   the same, as a success.\r\n"
     b"   \"trevanto --version\" for the program's name and version.\r\n"
-    b"   \"trevanto <book> <book> ... <owner>\" for converting several .txt and .pdb files,\r\n"
+    b"   \"trevanto <book> <book> ... <owner>\" for converting several books,\r\n"
     b"                       with the first further argument that is no book as the owner.\r\n"
     b"   \"trevanto '*.pdb'\"   for converting the books a pattern (*, ?, [) matches.\r\n"
     b"   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"

@@ -91,7 +91,7 @@ class Install(PackagingTestCase):
         self.assertEqual((man.returncode, man.stderr), (0, b""))
         whatis = subprocess.run(["lexgrog", page], stdout=subprocess.PIPE)
         self.assertEqual(whatis.stdout.decode().split(": ", 1)[1].strip(),
-                         '"trevanto - convert PalmDoc e-books and text files into HDB files"')
+                         '"trevanto - convert PalmDoc and EPUB e-books and text files into HDB files"')
 
     def test_the_manual_page_names_every_message_and_key_word(self):
         with open(os.path.join(SOURCE_DIR, "doc", "trevanto.1")) as page:
@@ -208,7 +208,7 @@ class DebianPackage(PackagingTestCase):
         shutil.copy(self.unpacked_path("share/applications/trevanto.desktop"), applications)
         self.assertEqual(mime("text/plain"), text_before)
         self.assertNotIn("trevanto.desktop", text_before)
-        for kind in ["application/vnd.palm", "application/x-palm-database"]:
+        for kind in ["application/vnd.palm", "application/x-palm-database", "application/epub+zip"]:
             self.assertIn("trevanto.desktop", mime(kind))
 
     def test_started_from_the_desktop_each_book_is_converted_in_its_folder(self):

@@ -33,11 +33,11 @@ std::string shown(const tArguments& arguments) {
 }  // namespace
 
 TEST(CommandLine, TheFirstArgumentPassesTheSyntaxCheckOrAsksForUsageOrTheVersion) {
-  const char* accepted[] = {"all",      "alltxt",    "xalltxt",     "allpdb",
-                            "book.txt", "B.TXT",     "book.pdb",    "BOOK.PDB",
-                            "*.pdb",    "small.pdb", "palmall.txt", "allpdballtxt"};
-  const char* refused[] = {"",         "ALL",   "All", "allx",    "Book.Txt",
-                           "book.Pdb", "c.doc", "h",   "-version"};
+  const char* accepted[] = {"all",         "alltxt",       "xalltxt",   "allpdb", "book.txt",
+                            "B.TXT",       "book.pdb",     "BOOK.PDB",  "*.pdb",  "small.pdb",
+                            "palmall.txt", "allpdballtxt", "book.epub", "B.EPUB"};
+  const char* refused[] = {"",         "ALL",   "All", "allx",     "Book.Txt",
+                           "book.Pdb", "c.doc", "h",   "-version", "x.epub.bak"};
   for (const char* argument : accepted) {
     EXPECT_EQ(planFor({argument}).request, tRequest::convert) << argument;
   }
@@ -80,6 +80,13 @@ TEST(CommandLine, ThePlanSaysWhichBooksTheOwnerAndWhatTheListingGives) {
       {{"allpdb.pdb"}, {"allpdb.pdb"}, "<", false, false, false},
       {{"alltxt.txt"}, {"alltxt.txt"}, "<", false, false, false},
       {{"x.pdb.bak"}, {"x.pdb.bak"}, "<", false, false, false},
+      // An EPUB by its last extension alone.
+      {{"book.epub", "notes.txt.epub", "x.epub.bak"},
+       {"book.epub", "notes.txt.epub"},
+       "x.epub.bak",
+       false,
+       false,
+       false},
       // Patterns are books too, once expanded.
       {{"*.pdb", "Reader"}, {"*.pdb"}, "Reader", false, false, false},
       {{"?.txt", "*.pdb"}, {"?.txt", "*.pdb"}, "<", false, false, false},

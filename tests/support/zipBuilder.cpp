@@ -45,14 +45,10 @@ void putCommonFields(tTestBytes& out, const tZipBuilder::tEntry& entry, const tT
   put16(out, 0);  // extra field
 }
 
-}  // namespace
-
-tTestBytes bytesOf(const std::string& text) {
-  return tTestBytes(text.begin(), text.end());
-}
+#ifdef TREVANTO_TEST_ZLIB
+constexpr bool kDeflates = true;
 
 tTestBytes deflated(const tTestBytes& bytes) {
-#ifdef TREVANTO_TEST_ZLIB
   z_stream stream{};
   deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
   tTestBytes out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
@@ -64,27 +60,28 @@ tTestBytes deflated(const tTestBytes& bytes) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
+}
 #else
-  // Stored blocks: a deflate stream all the same, for a host whose tests have no zlib.
-  tTestBytes out;
-  std::size_t at = 0;
-  do {
-    const std::size_t length = std::min<std::size_t>(0xFFFF, bytes.size() - at);
-    out.push_back(at + length == bytes.size() ? 1 : 0);
-    put16(out, static_cast<std::uint32_t>(length));
-    put16(out, static_cast<std::uint32_t>(~length & 0xFFFF));
-    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-               bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
-    at += length;
-  } while (at < bytes.size());
-  return out;
+// A cross-built host's tests have no zlib, and its program inflates nothing: every entry is
+// stored.
+constexpr bool kDeflates = false;
+
+tTestBytes deflated(const tTestBytes& bytes) {
+  return bytes;
+}
 #endif
+
+}  // namespace
+
+tTestBytes bytesOf(const std::string& text) {
+  return tTestBytes(text.begin(), text.end());
 }
 
 tTestBytes tZipBuilder::build() const {
   tTestBytes out;
   tTestBytes directory;
-  for (const tEntry& entry : entries) {
+  for (tEntry entry : entries) {
+    entry.deflate = entry.deflate && kDeflates;
     const tTestBytes packed = entry.deflate ? deflated(entry.content) : entry.content;
     const auto localHeader = static_cast<std::uint32_t>(out.size());
     put32(out, 0x04034B50);

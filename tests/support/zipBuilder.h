@@ -13,6 +13,7 @@ struct tZipBuilder {
   struct tEntry {
     std::string name;
     tTestBytes content{};
+    /// Deflated by zlib, where the tests have it; stored elsewhere.
     bool deflate = true;
     // What the headers say, where a test damages it.
     std::optional<std::uint16_t> method{};
@@ -30,9 +31,6 @@ struct tZipBuilder {
 
 /// `text`'s bytes.
 tTestBytes bytesOf(const std::string& text);
-
-/// The raw deflate stream of `bytes`, compressed as well as zlib can where the tests have it.
-tTestBytes deflated(const tTestBytes& bytes);
 
 /// An EPUB book: its package document at `packagePath`, its documents in the manifest in order,
 /// and the spine as given.

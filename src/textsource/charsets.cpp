@@ -1,0 +1,117 @@
+#include "textsource/charsets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "common/utf8.h"
+#include "textsource/utf16.h"
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// How far into a document its declaration is looked for.
+constexpr std::size_t kDeclarationReach = 1024;
+
+// windows-1252's 0x80 to 0x9F; its other bytes are ISO-8859-1's. Unassigned bytes read as
+// ISO-8859-1 reads them, as browsers do.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string lowered(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// The name that follows `key` in `head`, quoted or not: "utf-8" in `encoding="utf-8"`.
+std::string nameAfter(std::string_view head, std::string_view key) {
+  const std::size_t at = head.find(key);
+  if (at == std::string_view::npos) return {};
+  std::size_t start = at + key.size();
+  while (start < head.size() &&
+         (head[start] == ' ' || head[start] == '=' || head[start] == '"' || head[start] == '\'')) {
+    ++start;
+  }
+  std::size_t end = start;
+  while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
+                               head[end] == '-' || head[end] == '_' || head[end] == '.')) {
+    ++end;
+  }
+  return std::string(head.substr(start, end - start));
+}
+
+tDeclaredCharset charsetNamed(const std::string& name) {
+  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
+    return {};
+  }
+  if (name == "windows-1252" || name == "cp1252") return {tCharset::windows1252, {}};
+  if (name == "iso-8859-1" || name == "latin1" || name == "iso_8859-1" || name == "l1") {
+    return {tCharset::latin1, {}};
+  }
+  // UTF-16 without a mark, declared: little-endian, as Windows writes it.
+  if (name == "utf-16" || name == "utf-16le") return {tCharset::utf16LittleEndian, {}};
+  if (name == "utf-16be") return {tCharset::utf16BigEndian, {}};
+  return {tCharset::utf8, name};
+}
+
+std::string fromUtf16(std::span<const unsigned char> bytes, tUtf16Order order) {
+  std::vector<unsigned char> utf8;
+  tUtf16ToUtf8 decoder(order);
+  // A broken character ends the document's text where it stands, with U+FFFD.
+  if (!decoder.add(bytes, utf8) || !decoder.endsWhole()) appendUtf8(char32_t{0xFFFD}, utf8);
+  return std::string(utf8.begin(), utf8.end());
+}
+
+std::string fromSingleBytes(std::span<const unsigned char> bytes, bool windows1252) {
+  std::string utf8;
+  utf8.reserve(bytes.size());
+  for (const unsigned char byte : bytes) {
+    const bool high = windows1252 && byte >= 0x80 && byte <= 0x9F;
+    appendUtf8(high ? char32_t{kWindows1252High[byte - 0x80]} : char32_t{byte}, utf8);
+  }
+  return utf8;
+}
+
+}  // namespace
+
+tDeclaredCharset charsetOf(std::span<const unsigned char> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with(kUtf8Mark)) return {};
+  if (const auto order = utf16OrderOf(bytes)) {
+    return {*order == tUtf16Order::littleEndian ? tCharset::utf16LittleEndian
+                                                : tCharset::utf16BigEndian,
+            {}};
+  }
+  const std::string head = lowered(text.substr(0, kDeclarationReach));
+  if (head.starts_with("<?xml")) {
+    return charsetNamed(nameAfter(head.substr(0, head.find("?>")), "encoding"));
+  }
+  const std::size_t meta = head.find("<meta");
+  return charsetNamed(meta == std::string::npos ? std::string()
+                                                : nameAfter(head.substr(meta), "charset"));
+}
+
+std::string utf8Of(std::span<const unsigned char> bytes, tCharset charset) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  switch (charset) {
+    case tCharset::utf8:
+      return std::string(text.starts_with(kUtf8Mark) ? text.substr(kUtf8Mark.size()) : text);
+    case tCharset::utf16LittleEndian:
+    case tCharset::utf16BigEndian: {
+      const auto order = charset == tCharset::utf16LittleEndian ? tUtf16Order::littleEndian
+                                                                : tUtf16Order::bigEndian;
+      const bool marked = utf16OrderOf(bytes) == order;
+      return fromUtf16(bytes.subspan(marked ? kUtf16MarkSize : 0), order);
+    }
+    case tCharset::windows1252:
+      return fromSingleBytes(bytes, true);
+    case tCharset::latin1:
+      break;
+  }
+  return fromSingleBytes(bytes, false);
+}

@@ -1,0 +1,359 @@
+#include "textsource/epubSource.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "markup/markupScanner.h"
+#include "markup/markupText.h"
+#include "textsource/charsets.h"
+#include "zip/zipArchive.h"
+
+namespace {
+
+constexpr std::string_view kContainer = "META-INF/container.xml";
+constexpr std::string_view kEncryption = "META-INF/encryption.xml";
+// Encryption that only hides fonts from being copied out of the book: IDPF's and Adobe's.
+constexpr std::string_view kFontObfuscation[] = {"http://www.idpf.org/2008/embedding",
+                                                 "http://ns.adobe.com/pdf/enc#RC"};
+// The files that name a DRM scheme, and the scheme.
+constexpr std::pair<std::string_view, std::string_view> kDrmSchemes[] = {
+    {"META-INF/rights.xml", "Adobe ADEPT"},
+    {"META-INF/license.lcpl", "Readium LCP"},
+    {"META-INF/sinf.xml", "Apple FairPlay"},
+};
+// Texts of documents are joined by an empty line.
+constexpr std::string_view kBetweenDocuments = "\n\n";
+
+tTextSourceResult refused(tSourceFailure failure, std::string detail) {
+  return {std::nullopt, failure, std::move(detail)};
+}
+
+std::string collapsed(std::string_view text) {
+  std::string out;
+  bool space = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      space = !out.empty();
+    } else {
+      if (space) out += ' ';
+      space = false;
+      out += c;
+    }
+  }
+  return out;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size() && hexValue(text[at + 1]) >= 0 &&
+        hexValue(text[at + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[at + 1]) * 16 + hexValue(text[at + 2]));
+      at += 2;
+    } else {
+      out += text[at];
+    }
+  }
+  return out;
+}
+
+// The archive's name of the link `href` from the folder `folder` ("OEBPS/"); nothing for a link
+// that climbs above the book's root or leads out of the book.
+std::optional<std::string> entryNameOf(std::string_view folder, std::string_view href) {
+  href = href.substr(0, href.find('#'));
+  if (href.find("://") != std::string_view::npos || href.starts_with("/")) return std::nullopt;
+  const std::string path = std::string(folder) + percentDecoded(href);
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string name;
+  for (const std::string_view part : parts) {
+    if (!name.empty()) name += '/';
+    name += part;
+  }
+  return name;
+}
+
+// The package document's parts that make the text.
+class tPackage final : public tMarkupHandler {
+ public:
+  struct tItem {
+    std::string id, href, mediaType, fallback;
+  };
+
+  void tag(const tTag& tag) override {
+    const std::string_view name = tag.localName();
+    const bool starts = tag.kind != tTag::tKind::end;
+    if (name == "metadata") inMetadata_ = starts;
+    if (name == "spine" && starts) hasSpine = true;
+    if (name == "title" && inMetadata_ && !title) {
+      inTitle_ = tag.kind == tTag::tKind::start;
+      if (!inTitle_ && !collapsed(titleText_).empty()) title = collapsed(titleText_);
+    }
+    if (name == "item" && starts) {
+      items.push_back({valueOf(tag, "id"), valueOf(tag, "href"), valueOf(tag, "media-type"),
+                       valueOf(tag, "fallback")});
+    }
+    if (name == "itemref" && starts) spine.push_back(valueOf(tag, "idref"));
+  }
+
+  void text(std::string_view text) override {
+    if (inTitle_) titleText_ += text;
+  }
+
+  const tItem* item(std::string_view id) const {
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const tItem& item) { return item.id == id; });
+    return found == items.end() ? nullptr : &*found;
+  }
+
+  std::optional<std::string> title;
+  std::vector<tItem> items;
+  std::vector<std::string> spine;  // the items' ids, in reading order
+  bool hasSpine = false;
+
+ private:
+  static std::string valueOf(const tTag& tag, std::string_view name) {
+    const std::string* value = tag.attribute(name);
+    return value ? *value : std::string();
+  }
+
+  bool inMetadata_ = false;
+  bool inTitle_ = false;
+  std::string titleText_;
+};
+
+// The first value of the attribute `attribute` of elements named `element`, in document order.
+class tAttributeValues final : public tMarkupHandler {
+ public:
+  tAttributeValues(std::string_view element, std::string_view attribute)
+      : element_(element), attribute_(attribute) {}
+  void tag(const tTag& tag) override {
+    if (tag.kind == tTag::tKind::end || tag.localName() != element_) return;
+    if (const std::string* value = tag.attribute(attribute_)) values.push_back(*value);
+  }
+  void text(std::string_view) override {}
+
+  std::vector<std::string> values;
+
+ private:
+  std::string_view element_;
+  std::string_view attribute_;
+};
+
+std::string_view textOf(const tBytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+bool isXhtml(std::string_view mediaType) {
+  return mediaType == "application/xhtml+xml" || mediaType == "text/html";
+}
+
+class tEpubBook {
+ public:
+  explicit tEpubBook(tZipArchive archive) : archive_(std::move(archive)) {}
+
+  // Why the book cannot be read as text, or nothing; the documents of its spine once it can.
+  std::optional<tTextSourceResult> readStructure() {
+    if (auto locked = drmLock()) return locked;
+    const tZipEntry* container = archive_.find(kContainer);
+    const auto containerBytes =
+        container ? archive_.read(*container, kLargestEpubDocument).bytes : std::nullopt;
+    if (!containerBytes) return refused(tSourceFailure::invalidBook, "it has no container");
+    tAttributeValues rootfiles("rootfile", "full-path");
+    scanMarkup(textOf(*containerBytes), rootfiles);
+    const tZipEntry* package =
+        rootfiles.values.empty() ? nullptr : archive_.find(rootfiles.values.front());
+    const auto packageBytes =
+        package ? archive_.read(*package, kLargestEpubDocument).bytes : std::nullopt;
+    if (!packageBytes) return refused(tSourceFailure::invalidBook, "it has no package document");
+    scanMarkup(textOf(*packageBytes), package_);
+    if (!package_.hasSpine || package_.spine.empty()) {
+      return refused(tSourceFailure::invalidBook, "it has no spine");
+    }
+    const std::string& packageName = package->name;
+    folder_ = packageName.substr(0, packageName.rfind('/') + 1);
+    listDocuments();
+    return std::nullopt;
+  }
+
+  const std::optional<std::string>& title() const { return package_.title; }
+  std::vector<std::string>& notes() { return notes_; }
+  std::size_t documents() const { return documents_.size(); }
+
+  // The text of the spine's `index`th document; nothing, with a note, where it cannot be read.
+  std::optional<std::string> documentText(std::size_t index, bool noting) {
+    const std::string& name = documents_[index];
+    const tZipEntry* entry = archive_.find(name);
+    if (!entry) {
+      if (noting) notes_.push_back("the document " + name + " is missing, passed over");
+      return std::nullopt;
+    }
+    const tZipRead read = archive_.read(*entry, kLargestEpubDocument);
+    if (!read.bytes) {
+      if (noting) notes_.push_back("the document " + name + " " + read.failure + ", passed over");
+      return std::nullopt;
+    }
+    inflated_ += read.bytes->size();
+    const tDeclaredCharset charset = charsetOf(*read.bytes);
+    if (noting && !charset.unknown.empty()) {
+      notes_.push_back("the document " + name + " declares the encoding " + charset.unknown +
+                       ", read as UTF-8");
+    }
+    return markupText(utf8Of(*read.bytes, charset.charset));
+  }
+
+  std::uint64_t inflated() const { return inflated_; }
+
+ private:
+  std::optional<tTextSourceResult> drmLock() {
+    const tZipEntry* encryption = archive_.find(kEncryption);
+    if (!encryption) return std::nullopt;
+    const auto bytes = archive_.read(*encryption, kLargestEpubDocument).bytes;
+    if (!bytes) return refused(tSourceFailure::invalidBook, "its encryption.xml is damaged");
+    tAttributeValues methods("encryptionmethod", "algorithm");
+    scanMarkup(textOf(*bytes), methods);
+    const bool locked =
+        std::any_of(methods.values.begin(), methods.values.end(), [](const std::string& method) {
+          return std::find(std::begin(kFontObfuscation), std::end(kFontObfuscation), method) ==
+                 std::end(kFontObfuscation);
+        });
+    if (!locked) return std::nullopt;
+    for (const auto& [file, scheme] : kDrmSchemes) {
+      if (archive_.find(file)) return refused(tSourceFailure::lockedByDrm, std::string(scheme));
+    }
+    return refused(tSourceFailure::lockedByDrm, {});
+  }
+
+  // The spine's documents as the archive names them, each once, at its first place.
+  void listDocuments() {
+    for (const std::string& id : package_.spine) {
+      const tPackage::tItem* item = xhtmlItem(id);
+      if (!item) {
+        notes_.push_back("the spine's item " + id + " names no document, passed over");
+        continue;
+      }
+      const auto name = entryNameOf(folder_, item->href);
+      if (!name) {
+        notes_.push_back("the document " + item->href + " lies outside the book, passed over");
+        continue;
+      }
+      if (std::find(documents_.begin(), documents_.end(), *name) == documents_.end()) {
+        documents_.push_back(*name);
+      }
+    }
+  }
+
+  // The item `id`, or the first of its fallbacks that is XHTML; a chain that loops ends.
+  const tPackage::tItem* xhtmlItem(const std::string& id) const {
+    const tPackage::tItem* item = package_.item(id);
+    for (std::size_t steps = 0; item && !isXhtml(item->mediaType); ++steps) {
+      if (steps >= package_.items.size()) return nullptr;
+      item = package_.item(item->fallback);
+    }
+    return item;
+  }
+
+  tZipArchive archive_;
+  tPackage package_;
+  std::string folder_;
+  std::vector<std::string> documents_;
+  std::vector<std::string> notes_;
+  std::uint64_t inflated_ = 0;
+};
+
+// The book's text, document after document, each made again as it is reached: only one is held
+// at a time.
+class tEpubReader {
+ public:
+  tEpubReader(std::shared_ptr<tEpubBook> book, std::vector<std::size_t> sizes)
+      : book_(std::move(book)), sizes_(std::move(sizes)) {}
+
+  bool read(std::span<unsigned char> out) {
+    while (!out.empty()) {
+      if (taken_ == text_.size() && !nextDocument()) return false;
+      const std::size_t count = std::min(out.size(), text_.size() - taken_);
+      std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(taken_), count, out.begin());
+      taken_ += count;
+      out = out.subspan(count);
+    }
+    return true;
+  }
+
+ private:
+  // The next document that gave text when the book was measured, with what goes between; false
+  // when the book no longer gives the same text.
+  bool nextDocument() {
+    for (; next_ < sizes_.size(); ++next_) {
+      if (sizes_[next_] == 0) continue;
+      auto text = book_->documentText(next_, false);
+      if (!text || text->size() != sizes_[next_]) return false;
+      text_.clear();
+      if (!first_) text_ += kBetweenDocuments;
+      text_ += *text;
+      first_ = false;
+      taken_ = 0;
+      ++next_;
+      return true;
+    }
+    if (ended_) return false;
+    text_.assign(1, '\n');
+    taken_ = 0;
+    ended_ = true;
+    return true;
+  }
+
+  std::shared_ptr<tEpubBook> book_;
+  std::vector<std::size_t> sizes_;  // each document's text, 0 where it gave none
+  std::size_t next_ = 0;
+  std::string text_;
+  std::size_t taken_ = 0;
+  bool first_ = true;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes) {
+  std::string failure;
+  auto archive = tZipArchive::open(bytes, failure);
+  if (!archive) return refused(tSourceFailure::invalidBook, failure);
+  auto book = std::make_shared<tEpubBook>(std::move(*archive));
+  if (auto refusal = book->readStructure()) return std::move(*refusal);
+  // Once to measure the text and find what cannot be read, once to read it.
+  std::vector<std::size_t> sizes;
+  std::uint64_t size = 0;
+  for (std::size_t index = 0; index < book->documents() && size <= mostBytes; ++index) {
+    const auto text = book->documentText(index, true);
+    if (book->inflated() > kLargestEpubText) {
+      return refused(tSourceFailure::invalidBook, "its documents inflate to more than 1 GiB");
+    }
+    sizes.push_back(text ? text->size() : 0);
+    if (sizes.back() > 0) size += (size == 0 ? 0 : kBetweenDocuments.size()) + sizes.back();
+  }
+  if (size == 0) return refused(tSourceFailure::noText, {});
+  tTextSourceResult result;
+  result.notes = std::move(book->notes());
+  result.source = tTextSource{size + 1, {}, book->title()};
+  auto reader = std::make_shared<tEpubReader>(book, std::move(sizes));
+  result.source->read = [reader](std::span<unsigned char> out) { return reader->read(out); };
+  return result;
+}
