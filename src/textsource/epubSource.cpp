@@ -30,6 +30,14 @@ tTextSourceResult refused(tSourceFailure failure, std::string detail) {
   return {std::nullopt, failure, std::move(detail)};
 }
 
+// A book refused for what `failure` says of it, or of its part `part` where one is named: the
+// disk's failure to read it, or the book's fault.
+tTextSourceResult refused(const tZipFailure& failure, std::string_view part = {}) {
+  if (failure.unreadable) return refused(tSourceFailure::cannotRead, {});
+  if (part.empty()) return refused(tSourceFailure::invalidBook, failure.cause);
+  return refused(tSourceFailure::invalidBook, "its " + std::string(part) + " " + failure.cause);
+}
+
 std::string collapsed(std::string_view text) {
   std::string out;
   bool space = false;
@@ -175,17 +183,17 @@ class tEpubBook {
   std::optional<tTextSourceResult> readStructure() {
     if (auto locked = drmLock()) return locked;
     const tZipEntry* container = archive_.find(kContainer);
-    const auto containerBytes =
-        container ? archive_.read(*container, kLargestEpubDocument).bytes : std::nullopt;
-    if (!containerBytes) return refused(tSourceFailure::invalidBook, "it has no container");
+    if (!container) return refused(tSourceFailure::invalidBook, "it has no container");
+    const tZipRead containerRead = archive_.read(*container, kLargestEpubDocument);
+    if (!containerRead.bytes) return refused(containerRead.failure, "container");
     tAttributeValues rootfiles("rootfile", "full-path");
-    scanMarkup(textOf(*containerBytes), rootfiles);
+    scanMarkup(textOf(*containerRead.bytes), rootfiles);
     const tZipEntry* package =
         rootfiles.values.empty() ? nullptr : archive_.find(rootfiles.values.front());
-    const auto packageBytes =
-        package ? archive_.read(*package, kLargestEpubDocument).bytes : std::nullopt;
-    if (!packageBytes) return refused(tSourceFailure::invalidBook, "it has no package document");
-    scanMarkup(textOf(*packageBytes), package_);
+    if (!package) return refused(tSourceFailure::invalidBook, "it has no package document");
+    const tZipRead packageRead = archive_.read(*package, kLargestEpubDocument);
+    if (!packageRead.bytes) return refused(packageRead.failure, "package document");
+    scanMarkup(textOf(*packageRead.bytes), package_);
     if (!package_.hasSpine || package_.spine.empty()) {
       return refused(tSourceFailure::invalidBook, "it has no spine");
     }
@@ -209,7 +217,10 @@ class tEpubBook {
     }
     const tZipRead read = archive_.read(*entry, kLargestEpubDocument);
     if (!read.bytes) {
-      if (noting) notes_.push_back("the document " + name + " " + read.failure + ", passed over");
+      unreadable_ = unreadable_ || read.failure.unreadable;
+      if (noting) {
+        notes_.push_back("the document " + name + " " + read.failure.cause + ", passed over");
+      }
       return std::nullopt;
     }
     inflated_ += read.bytes->size();
@@ -222,13 +233,16 @@ class tEpubBook {
   }
 
   std::uint64_t inflated() const { return inflated_; }
+  // True once a document could not be read from the disk: no fault of the book's.
+  bool unreadable() const { return unreadable_; }
 
  private:
   std::optional<tTextSourceResult> drmLock() {
     const tZipEntry* encryption = archive_.find(kEncryption);
     if (!encryption) return std::nullopt;
-    const auto bytes = archive_.read(*encryption, kLargestEpubDocument).bytes;
-    if (!bytes) return refused(tSourceFailure::invalidBook, "its encryption.xml is damaged");
+    const tZipRead read = archive_.read(*encryption, kLargestEpubDocument);
+    if (!read.bytes) return refused(read.failure, "encryption.xml");
+    const tBytes* bytes = &*read.bytes;
     tAttributeValues methods("encryptionmethod", "algorithm");
     scanMarkup(textOf(*bytes), methods);
     const bool locked =
@@ -278,6 +292,7 @@ class tEpubBook {
   std::vector<std::string> documents_;
   std::vector<std::string> notes_;
   std::uint64_t inflated_ = 0;
+  bool unreadable_ = false;
 };
 
 // The book's text, document after document, each made again as it is reached: only one is held
@@ -333,9 +348,9 @@ class tEpubReader {
 }  // namespace
 
 tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes) {
-  std::string failure;
+  tZipFailure failure;
   auto archive = tZipArchive::open(bytes, failure);
-  if (!archive) return refused(tSourceFailure::invalidBook, failure);
+  if (!archive) return refused(failure);
   auto book = std::make_shared<tEpubBook>(std::move(*archive));
   if (auto refusal = book->readStructure()) return std::move(*refusal);
   // Once to measure the text and find what cannot be read, once to read it.
@@ -346,6 +361,7 @@ tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostB
     if (book->inflated() > kLargestEpubText) {
       return refused(tSourceFailure::invalidBook, "its documents inflate to more than 1 GiB");
     }
+    if (book->unreadable()) return refused(tSourceFailure::cannotRead, {});
     sizes.push_back(text ? text->size() : 0);
     if (sizes.back() > 0) size += (size == 0 ? 0 : kBetweenDocuments.size()) + sizes.back();
   }

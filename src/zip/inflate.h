@@ -7,8 +7,9 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "zip/zipArchive.h"
 
 /// Inflates the raw deflate stream of `packedSize` bytes at `offset` of `file` into all of
-/// `out`: the stream must end exactly there. Empty when it did, else the cause.
-std::string inflateInto(const tByteSource& file, std::uint64_t offset, std::uint64_t packedSize,
+/// `out`: the stream must end exactly there. An empty cause when it did.
+tZipFailure inflateInto(const tByteSource& file, std::uint64_t offset, std::uint64_t packedSize,
                         std::span<unsigned char> out);

@@ -6,7 +6,7 @@ bool zipInflates() {
   return false;
 }
 
-std::string inflateInto(const tByteSource&, std::uint64_t, std::uint64_t,
+tZipFailure inflateInto(const tByteSource&, std::uint64_t, std::uint64_t,
                         std::span<unsigned char>) {
-  return "is deflated, which this build cannot inflate";
+  return {"is deflated, which this build cannot inflate"};
 }

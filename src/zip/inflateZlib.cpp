@@ -27,10 +27,10 @@ bool zipInflates() {
   return true;
 }
 
-std::string inflateInto(const tByteSource& file, std::uint64_t offset, std::uint64_t packedSize,
+tZipFailure inflateInto(const tByteSource& file, std::uint64_t offset, std::uint64_t packedSize,
                         std::span<unsigned char> out) {
   tInflater inflater;
-  if (!inflater.ready) return "zlib could not start";
+  if (!inflater.ready) return {"could not be inflated: zlib could not start"};
   z_stream& stream = inflater.stream;
   stream.next_out = out.data();
   stream.avail_out = static_cast<uInt>(out.size());
@@ -40,7 +40,7 @@ std::string inflateInto(const tByteSource& file, std::uint64_t offset, std::uint
   for (std::uint64_t unread = packedSize;;) {
     if (stream.avail_in == 0 && unread > 0) {
       chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kPackedChunk, unread)));
-      if (!file.readAt(offset + (packedSize - unread), chunk)) return "cannot be read";
+      if (!file.readAt(offset + (packedSize - unread), chunk)) return {"cannot be read", true};
       unread -= chunk.size();
       stream.next_in = chunk.data();
       stream.avail_in = static_cast<uInt>(chunk.size());
@@ -51,12 +51,12 @@ std::string inflateInto(const tByteSource& file, std::uint64_t offset, std::uint
     }
     const int result = inflate(&stream, Z_NO_FLUSH);
     if (stream.avail_out == 0 && stream.next_out == &beyond + 1) {
-      return "holds more than its declared size";
+      return {"holds more than its declared size"};
     }
     if (result == Z_STREAM_END) {
-      return stream.total_out == out.size() ? "" : "holds less than its declared size";
+      return {stream.total_out == out.size() ? "" : "holds less than its declared size"};
     }
     if (result == Z_OK) continue;
-    return result == Z_BUF_ERROR && unread == 0 ? "ends too soon" : "is damaged";
+    return {result == Z_BUF_ERROR && unread == 0 ? "ends too soon" : "is damaged"};
   }
 }

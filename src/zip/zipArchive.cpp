@@ -62,17 +62,17 @@ struct tDirectory {
   std::size_t entries = 0;
 };
 
-std::optional<tDirectory> directoryOf(const tByteSource& file, std::string& failure) {
+std::optional<tDirectory> directoryOf(const tByteSource& file, tZipFailure& failure) {
   const auto tailSize = static_cast<std::size_t>(
       std::min<std::uint64_t>(file.size, kEndSize + kLongestComment + kZip64LocatorSize));
   tBytes tail(tailSize);
   if (!file.readAt(file.size - tailSize, tail)) {
-    failure = "it cannot be read";
+    failure = {"it cannot be read", true};
     return std::nullopt;
   }
   const auto end = endRecordIn(tail);
   if (!end) {
-    failure = "it is not a ZIP archive";
+    failure = {"it is not a ZIP archive"};
     return std::nullopt;
   }
   const unsigned char* record = &tail[*end];
@@ -82,11 +82,11 @@ std::optional<tDirectory> directoryOf(const tByteSource& file, std::string& fail
   const bool locator = *end >= kZip64LocatorSize &&
                        getLittle32(&tail[*end - kZip64LocatorSize]) == kZip64LocatorSignature;
   if (locator || directory.offset == kZip64Marker || directory.size == kZip64Marker) {
-    failure = "it is a ZIP64 archive";
+    failure = {"it is a ZIP64 archive"};
   } else if (directory.size > kLargestZipDirectory) {
-    failure = "its central directory is larger than 16 MiB";
+    failure = {"its central directory is larger than 16 MiB"};
   } else if (directory.offset > file.size || directory.size > file.size - directory.offset) {
-    failure = "its central directory lies past its end";
+    failure = {"its central directory lies past its end"};
   } else {
     return directory;
   }
@@ -95,10 +95,10 @@ std::optional<tDirectory> directoryOf(const tByteSource& file, std::string& fail
 
 // The entry whose header starts at `at` of `directory`, and where the next one starts.
 std::optional<tZipEntry> entryAt(std::span<const unsigned char> directory, std::size_t& at,
-                                 std::string& failure) {
+                                 tZipFailure& failure) {
   if (directory.size() - at < kDirectoryHeaderSize ||
       getLittle32(&directory[at]) != kDirectorySignature) {
-    failure = "its central directory is damaged";
+    failure = {"its central directory is damaged"};
     return std::nullopt;
   }
   const unsigned char* header = &directory[at];
@@ -107,7 +107,7 @@ std::optional<tZipEntry> entryAt(std::span<const unsigned char> directory, std::
                              getLittle16(header + kDirectoryExtraLength) +
                              getLittle16(header + kDirectoryCommentLength);
   if (directory.size() - at < length) {
-    failure = "its central directory is damaged";
+    failure = {"its central directory is damaged"};
     return std::nullopt;
   }
   tZipEntry entry{
@@ -118,12 +118,12 @@ std::optional<tZipEntry> entryAt(std::span<const unsigned char> directory, std::
       getLittle32(header + kDirectorySize),
       getLittle32(header + kDirectoryLocalHeader)};
   if (getLittle16(header + kDirectoryFlags) & kEncrypted) {
-    failure = "it holds an encrypted entry";
+    failure = {"it holds an encrypted entry"};
     return std::nullopt;
   }
   if (entry.packedSize == kZip64Marker || entry.size == kZip64Marker ||
       entry.localHeader == kZip64Marker) {
-    failure = "it is a ZIP64 archive";
+    failure = {"it is a ZIP64 archive"};
     return std::nullopt;
   }
   at += length;
@@ -162,12 +162,12 @@ std::optional<std::uint64_t> dataOf(const tByteSource& file, const tZipEntry& en
 
 }  // namespace
 
-std::optional<tZipArchive> tZipArchive::open(const tByteSource& file, std::string& failure) {
+std::optional<tZipArchive> tZipArchive::open(const tByteSource& file, tZipFailure& failure) {
   const auto directory = directoryOf(file, failure);
   if (!directory) return std::nullopt;
   tBytes bytes(static_cast<std::size_t>(directory->size));
   if (!file.readAt(directory->offset, bytes)) {
-    failure = "it cannot be read";
+    failure = {"it cannot be read", true};
     return std::nullopt;
   }
   std::vector<tZipEntry> entries;
@@ -186,20 +186,20 @@ const tZipEntry* tZipArchive::find(std::string_view name) const {
 }
 
 tZipRead tZipArchive::read(const tZipEntry& entry, std::uint64_t mostBytes) const {
-  if (entry.size > mostBytes) return {std::nullopt, "is larger than a document may be"};
+  if (entry.size > mostBytes) return {std::nullopt, {"is larger than a document may be"}};
   if (entry.method != kStored && entry.method != kDeflated) {
-    return {std::nullopt, "is compressed by method " + std::to_string(entry.method)};
+    return {std::nullopt, {"is compressed by method " + std::to_string(entry.method)}};
   }
   const auto data = dataOf(file_, entry);
-  if (!data) return {std::nullopt, "lies past the archive's end"};
+  if (!data) return {std::nullopt, {"lies past the archive's end"}};
   tBytes bytes(static_cast<std::size_t>(entry.size));
   if (entry.method == kStored) {
-    if (entry.packedSize != entry.size) return {std::nullopt, "is damaged"};
-    if (!file_.readAt(*data, bytes)) return {std::nullopt, "cannot be read"};
-  } else if (std::string failure = inflateInto(file_, *data, entry.packedSize, bytes);
-             !failure.empty()) {
+    if (entry.packedSize != entry.size) return {std::nullopt, {"is damaged"}};
+    if (!file_.readAt(*data, bytes)) return {std::nullopt, {"cannot be read", true}};
+  } else if (tZipFailure failure = inflateInto(file_, *data, entry.packedSize, bytes);
+             !failure.cause.empty()) {
     return {std::nullopt, failure};
   }
-  if (crc32Of(bytes) != entry.crc) return {std::nullopt, "fails its CRC check"};
+  if (crc32Of(bytes) != entry.crc) return {std::nullopt, {"fails its CRC check"}};
   return {std::move(bytes), {}};
 }

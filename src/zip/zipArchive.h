@@ -32,17 +32,24 @@ struct tZipEntry {
   std::uint64_t localHeader = 0;
 };
 
+/// Why an archive or an entry gave nothing: the cause in words, and whether the file could not
+/// be read where it holds bytes, a failure of the disk rather than of the archive.
+struct tZipFailure {
+  std::string cause;
+  bool unreadable = false;
+};
+
 /// An entry's content, or why there is none.
 struct tZipRead {
   std::optional<tBytes> bytes;
-  std::string failure;
+  tZipFailure failure;
 };
 
 class tZipArchive {
  public:
-  /// The archive in `file`, whose source must outlive it; nothing, with the cause in `failure`,
-  /// when `file` is no ZIP archive this reader takes.
-  static std::optional<tZipArchive> open(const tByteSource& file, std::string& failure);
+  /// The archive in `file`; nothing, with the cause in `failure`, when `file` is no ZIP
+  /// archive this reader takes or cannot be read.
+  static std::optional<tZipArchive> open(const tByteSource& file, tZipFailure& failure);
 
   /// The entry named `name` exactly; nothing when there is none.
   const tZipEntry* find(std::string_view name) const;

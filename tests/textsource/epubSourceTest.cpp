@@ -214,3 +214,19 @@ TEST(EpubSource, ADocumentLargerThanTheLimitIsPassedOver) {
                             "the document OEBPS/huge.xhtml is larger than a document may be, "
                             "passed over"});
 }
+
+TEST(EpubSource, ABookTheDiskCannotReadIsNoFaultOfTheBook) {
+  const tTestBytes book = twoChapters().build();
+  const std::string name = "OEBPS/c1.xhtml";
+  const auto data =
+      static_cast<std::uint64_t>(std::search(book.begin(), book.end(), name.begin(), name.end()) -
+                                 book.begin() + static_cast<std::ptrdiff_t>(name.size()));
+  const tByteSource whole = memorySource(book);
+  const tByteSource failing{whole.size, [&](std::uint64_t offset, std::span<unsigned char> out) {
+                              return (offset > data || offset + out.size() <= data) &&
+                                     whole.readAt(offset, out);
+                            }};
+  const tTextSourceResult result = epubTextSourceOf(failing, 1 << 20);
+  EXPECT_FALSE(result.source);
+  EXPECT_EQ(result.failure, tSourceFailure::cannotRead);
+}

@@ -9,7 +9,7 @@ namespace {
 
 struct tOpenedZip {
   std::optional<tZipArchive> archive;
-  std::string failure;
+  tZipFailure failure;
 };
 
 tOpenedZip openZip(const tTestBytes& bytes) {
@@ -24,7 +24,7 @@ std::string contentOf(const tZipArchive& archive, const std::string& name,
   const tZipEntry* entry = archive.find(name);
   if (!entry) return "[missing]";
   const tZipRead read = archive.read(*entry, most);
-  if (!read.bytes) return "[" + read.failure + "]";
+  if (!read.bytes) return "[" + read.failure.cause + "]";
   return std::string(read.bytes->begin(), read.bytes->end());
 }
 
@@ -47,7 +47,7 @@ TEST(ZipArchive, EntriesAreReadStoredOrDeflatedWhateverTheirOrder) {
   zip.comment = "a comment PK\x05\x06 that looks like an end record";
   const tTestBytes bytes = zip.build();
   const tOpenedZip opened = openZip(bytes);
-  ASSERT_TRUE(opened.archive) << opened.failure;
+  ASSERT_TRUE(opened.archive) << opened.failure.cause;
   EXPECT_EQ(opened.archive->entries().size(), 4u);
   EXPECT_EQ(contentOf(*opened.archive, "b/long.txt"), repeated(300000));
   EXPECT_EQ(contentOf(*opened.archive, "mimetype"), "application/epub+zip");
@@ -113,8 +113,35 @@ TEST(ZipArchive, WhatIsNoArchiveThisReaderTakesSaysWhy) {
   for (const tCase& test : cases) {
     const tOpenedZip opened = openZip(test.bytes);
     EXPECT_FALSE(opened.archive) << test.what;
-    EXPECT_EQ(opened.failure, test.failure) << test.what;
+    EXPECT_EQ(opened.failure.cause, test.failure) << test.what;
   }
+}
+
+TEST(ZipArchive, AFileThatCannotBeReadIsTheDisksFailureNotTheArchives) {
+  tZipBuilder zip;
+  zip.entries = {{.name = "a", .content = bytesOf("text"), .deflate = false}};
+  const tTestBytes bytes = zip.build();
+  const tByteSource whole = memorySource(bytes);
+  // Every read fails, as a disk's can; then only the entry's data does.
+  const tByteSource failing{whole.size,
+                            [](std::uint64_t, std::span<unsigned char>) { return false; }};
+  tZipFailure failure;
+  EXPECT_FALSE(tZipArchive::open(failing, failure));
+  EXPECT_TRUE(failure.unreadable);
+  const tByteSource dataFails{whole.size, [&](std::uint64_t offset, std::span<unsigned char> out) {
+                                return offset != 30 + 1 && whole.readAt(offset, out);
+                              }};
+  const auto archive = tZipArchive::open(dataFails, failure);
+  ASSERT_TRUE(archive);
+  const tZipRead read = archive->read(archive->entries().front(), 100);
+  EXPECT_FALSE(read.bytes);
+  EXPECT_TRUE(read.failure.unreadable);
+  tZipBuilder damaged;
+  damaged.entries = {{.name = "a", .content = bytesOf("text"), .deflate = false, .crc = 1}};
+  const tTestBytes damagedBytes = damaged.build();
+  const auto damagedArchive = tZipArchive::open(memorySource(damagedBytes), failure);
+  ASSERT_TRUE(damagedArchive);
+  EXPECT_FALSE(damagedArchive->read(damagedArchive->entries().front(), 100).failure.unreadable);
 }
 
 TEST(ZipArchive, ATruncatedArchiveIsRefusedAtEveryLengthAndNothingIsReadPastIt) {
@@ -147,11 +174,11 @@ TEST(ZipArchive, TheCentralDirectoryHasItsLimits) {
     const tTestBytes bytes = many.build();
     const tOpenedZip opened = openZip(bytes);
     if (nameLength == 200) {
-      ASSERT_TRUE(opened.archive) << opened.failure;
+      ASSERT_TRUE(opened.archive) << opened.failure.cause;
       EXPECT_EQ(opened.archive->entries().size(), 65535u);
       EXPECT_EQ(opened.archive->entries().back().name.substr(0, 5), "65534");
     } else {
-      EXPECT_EQ(opened.failure, "its central directory is larger than 16 MiB");
+      EXPECT_EQ(opened.failure.cause, "its central directory is larger than 16 MiB");
     }
   }
 }
