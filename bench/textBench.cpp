@@ -1,7 +1,9 @@
 // The text side on real text from corpus/ (bench/makeCorpus.sh): cleanup, compression with each
 // search path of this processor and with the literal search of the tests, the whole conversion
 // of a book into an HDB file with each path on one thread and on every core, and Debian's
-// txt2pdbdoc on the same book, so that one run gives every ratio.
+// txt2pdbdoc on the same book, so that one run gives every ratio. An EPUB book (Debian's live
+// manual, where live-manual-epub is installed) is converted beside its own text saved as a text
+// file, and beside calibre's ebook-convert where it is installed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,12 +18,14 @@
 #include <vector>
 
 #include "bookfiles/compressionSettings.h"
+#include "bookfiles/fileReading.h"
 #include "bookfiles/pdbToHdb.h"
 #include "bookfiles/textToPdb.h"
 #include "palmdoc/cleanup.h"
 #include "palmdoc/compressor.h"
 #include "palmdoc/pdbWriter.h"
 #include "support/literalSearch.h"
+#include "textsource/epubSource.h"
 
 namespace {
 
@@ -118,13 +122,12 @@ class tQuietFolder {
   int savedOutput_ = -1;
 };
 
-// The text route of one book: the intermediate database, then its HDB file.
-void convertBook(benchmark::State& state, const std::string& name, tCompression compression) {
-  if (!haveCorpus(state, name)) return;
-  const tQuietFolder quiet;
+// The text route of the book `path`: the intermediate database, then its HDB file.
+void convertFile(benchmark::State& state, const std::string& path, tCompression compression) {
+  const tBookKind& kind = *kindNamedBy(path);
   for (auto _ : state) {
-    tBookFiles files = textFiles(corpusFile(name).string());
-    const tTextResult text = textToPdb(files, kindNamedBy(name)->textSource, compression);
+    tBookFiles files = textFiles(path, kind.extensions.front());
+    const tTextResult text = textToPdb(files, kind.textSource, compression);
     if (!text.intermediate) {
       state.SkipWithError("the intermediate was not written");
       break;
@@ -135,7 +138,53 @@ void convertBook(benchmark::State& state, const std::string& name, tCompression 
       state.SkipWithError("the HDB file was not written");
     }
   }
-  countBytes(state, std::filesystem::file_size(corpusFile(name)));
+  countBytes(state, std::filesystem::file_size(path));
+}
+
+void convertBook(benchmark::State& state, const std::string& name, tCompression compression) {
+  if (!haveCorpus(state, name)) return;
+  const tQuietFolder quiet;
+  convertFile(state, corpusFile(name).string(), compression);
+}
+
+const char* const kEpubBook = "/usr/share/doc/live-manual/epub/live-manual.en.epub";
+
+bool haveEpub(benchmark::State& state) {
+  if (std::filesystem::exists(kEpubBook)) return true;
+  state.SkipWithError("no EPUB book: install live-manual-epub");
+  return false;
+}
+
+void convertEpub(benchmark::State& state, tCompression compression) {
+  if (!haveEpub(state)) return;
+  const tQuietFolder quiet;
+  convertFile(state, kEpubBook, compression);
+}
+
+// The EPUB book's own text, as the program reads it, saved as a text file and converted so.
+void convertEpubText(benchmark::State& state, tCompression compression) {
+  if (!haveEpub(state)) return;
+  const tQuietFolder quiet;
+  const tOpenedSource book = openByteSource(kEpubBook);
+  const tTextSourceResult text = epubTextSourceOf(*book.source, kLargestText);
+  std::string content(static_cast<std::size_t>(text.source->size), '\0');
+  text.source->read(std::span(reinterpret_cast<unsigned char*>(content.data()), content.size()));
+  std::ofstream("epubText.txt", std::ios::binary) << content;
+  convertFile(state, "epubText.txt", compression);
+}
+
+// calibre's ebook-convert on the same book, where it is installed.
+void ebookConvertEpub(benchmark::State& state) {
+  if (!haveEpub(state)) return;
+  if (std::system("command -v ebook-convert > /dev/null") != 0) {
+    state.SkipWithError("calibre's ebook-convert is not installed");
+    return;
+  }
+  const tQuietFolder quiet;
+  const std::string command = std::string("ebook-convert ") + kEpubBook + " book.txt";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ebook-convert failed");
+  }
 }
 
 // Debian's txt2pdbdoc on the same book, as a process of its own.
@@ -169,6 +218,10 @@ void registerAll() {
     }
     RegisterBenchmark(("txt2pdbdoc/" + book).c_str(), txt2pdbdocBook, book)->Iterations(3);
   }
+  const tCompression everyCore{fastestSearch(), compressionFromEnvironment()->threads};
+  RegisterBenchmark("epub/live-manual.en.epub", convertEpub, everyCore)->UseRealTime();
+  RegisterBenchmark("epub-as-text/live-manual.en.epub", convertEpubText, everyCore)->UseRealTime();
+  RegisterBenchmark("ebook-convert/live-manual.en.epub", ebookConvertEpub)->Iterations(3);
 }
 
 }  // namespace

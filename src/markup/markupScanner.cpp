@@ -20,10 +20,12 @@ bool endsName(char c) {
   return isSpace(c) || c == '>' || c == '/' || c == '=';
 }
 
+// Names in ASCII lower case; bytes of other characters stay as they are.
 std::string lowered(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return lower;
 }
 
@@ -66,7 +68,13 @@ class tScanner {
 
  private:
   void giveText(std::string_view text) {
-    if (!text.empty()) handler_.text(resolved(text));
+    if (text.empty()) return;
+    // Most text holds no reference, and is given as it stands.
+    if (text.find('&') == std::string_view::npos) {
+      handler_.text(text);
+    } else {
+      handler_.text(resolved(text));
+    }
   }
 
   // What starts at '<': true once it is read.

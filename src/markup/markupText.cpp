@@ -83,15 +83,19 @@ constexpr std::string_view kVoidElements[] = {"area",  "base",   "br",    "col",
                                               "hr",    "img",    "input", "link", "meta",
                                               "param", "source", "track", "wbr"};
 
+// Both tables are sorted by name, for a binary search on every tag.
+constexpr auto kByName = [](const tRoleOf& a, const tRoleOf& b) { return a.name < b.name; };
+static_assert(std::is_sorted(std::begin(kRoles), std::end(kRoles), kByName));
+static_assert(std::is_sorted(std::begin(kVoidElements), std::end(kVoidElements)));
+
 tRole roleOf(std::string_view name) {
-  const auto found = std::find_if(std::begin(kRoles), std::end(kRoles),
-                                  [&](const tRoleOf& entry) { return entry.name == name; });
-  return found == std::end(kRoles) ? tRole::inlineText : found->role;
+  const auto found = std::lower_bound(std::begin(kRoles), std::end(kRoles),
+                                      tRoleOf{name, tRole::inlineText}, kByName);
+  return found == std::end(kRoles) || found->name != name ? tRole::inlineText : found->role;
 }
 
 bool isVoid(std::string_view name) {
-  return std::find(std::begin(kVoidElements), std::end(kVoidElements), name) !=
-         std::end(kVoidElements);
+  return std::binary_search(std::begin(kVoidElements), std::end(kVoidElements), name);
 }
 
 // An element hidden by its `hidden` attribute or an inline "display: none".
@@ -125,9 +129,14 @@ class tTextWriter {
   void write(std::string_view text, bool preformatted) {
     for (std::size_t at = 0; at < text.size();) {
       const std::string_view rest = text.substr(at);
-      if (const auto dropped = std::find_if(std::begin(kDropped), std::end(kDropped),
-                                            [&](auto d) { return rest.starts_with(d); });
-          dropped != std::end(kDropped)) {
+      // Most of a book: bytes that stand for themselves, taken as a run.
+      const std::size_t plain = plainRunAt(rest);
+      if (plain > 0) {
+        visible(rest.substr(0, plain));
+        at += plain;
+      } else if (const auto dropped = std::find_if(std::begin(kDropped), std::end(kDropped),
+                                                   [&](auto d) { return rest.starts_with(d); });
+                 dropped != std::end(kDropped)) {
         at += dropped->size();
       } else if (rest.starts_with(kNoBreakSpace)) {
         space(preformatted);
@@ -143,7 +152,7 @@ class tTextWriter {
         space(preformatted);
         ++at;
       } else {
-        visible(rest.front());
+        visible(rest.substr(0, 1));
         ++at;
       }
     }
@@ -171,17 +180,29 @@ class tTextWriter {
  private:
   void space(bool preformatted) {
     if (preformatted) {
-      visible(' ');
+      visible(" ");
     } else {
       pendingSpace_ = !out_.empty();
     }
   }
 
-  void visible(char c) {
+  void visible(std::string_view text) {
     flushBreaks();
     if (pendingSpace_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
     pendingSpace_ = false;
-    out_ += c;
+    out_ += text;
+  }
+
+  // How many bytes from the start of `text` are neither white space nor the lead byte of a
+  // character that is white space or nothing to a reader (0xC2, 0xE2).
+  static std::size_t plainRunAt(std::string_view text) {
+    std::size_t length = 0;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte <= ' ' || byte == 0xC2 || byte == 0xE2) break;
+      ++length;
+    }
+    return length;
   }
 
   void flushBreaks() {

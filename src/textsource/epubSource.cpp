@@ -25,6 +25,9 @@ constexpr std::pair<std::string_view, std::string_view> kDrmSchemes[] = {
 };
 // Texts of documents are joined by an empty line.
 constexpr std::string_view kBetweenDocuments = "\n\n";
+// The documents' texts are kept from measuring to reading while they take no more than this;
+// a larger book's are made again as they are read, one at a time.
+constexpr std::uint64_t kMostKeptText = 16 << 20;
 
 tTextSourceResult refused(tSourceFailure failure, std::string detail) {
   return {std::nullopt, failure, std::move(detail)};
@@ -297,10 +300,17 @@ class tEpubBook {
 
 // The book's text, document after document, each made again as it is reached: only one is held
 // at a time.
+// Each document's text as measured: its size, 0 where it gave none, and the texts themselves
+// where they were kept.
+struct tMeasured {
+  std::vector<std::size_t> sizes;
+  std::vector<std::string> texts;
+};
+
 class tEpubReader {
  public:
-  tEpubReader(std::shared_ptr<tEpubBook> book, std::vector<std::size_t> sizes)
-      : book_(std::move(book)), sizes_(std::move(sizes)) {}
+  tEpubReader(std::shared_ptr<tEpubBook> book, tMeasured measured)
+      : book_(std::move(book)), measured_(std::move(measured)) {}
 
   bool read(std::span<unsigned char> out) {
     while (!out.empty()) {
@@ -317,10 +327,12 @@ class tEpubReader {
   // The next document that gave text when the book was measured, with what goes between; false
   // when the book no longer gives the same text.
   bool nextDocument() {
-    for (; next_ < sizes_.size(); ++next_) {
-      if (sizes_[next_] == 0) continue;
-      auto text = book_->documentText(next_, false);
-      if (!text || text->size() != sizes_[next_]) return false;
+    const std::vector<std::size_t>& sizes = measured_.sizes;
+    for (; next_ < sizes.size(); ++next_) {
+      if (sizes[next_] == 0) continue;
+      auto text = measured_.texts.empty() ? book_->documentText(next_, false)
+                                          : std::move(measured_.texts[next_]);
+      if (!text || text->size() != sizes[next_]) return false;
       text_.clear();
       if (!first_) text_ += kBetweenDocuments;
       text_ += *text;
@@ -337,7 +349,7 @@ class tEpubReader {
   }
 
   std::shared_ptr<tEpubBook> book_;
-  std::vector<std::size_t> sizes_;  // each document's text, 0 where it gave none
+  tMeasured measured_;
   std::size_t next_ = 0;
   std::string text_;
   std::size_t taken_ = 0;
@@ -353,23 +365,31 @@ tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostB
   if (!archive) return refused(failure);
   auto book = std::make_shared<tEpubBook>(std::move(*archive));
   if (auto refusal = book->readStructure()) return std::move(*refusal);
-  // Once to measure the text and find what cannot be read, once to read it.
-  std::vector<std::size_t> sizes;
+  // Once to measure the text and find what cannot be read, then to read it.
+  tMeasured measured;
+  bool keeping = true;
   std::uint64_t size = 0;
   for (std::size_t index = 0; index < book->documents() && size <= mostBytes; ++index) {
-    const auto text = book->documentText(index, true);
+    auto text = book->documentText(index, true);
     if (book->inflated() > kLargestEpubText) {
       return refused(tSourceFailure::invalidBook, "its documents inflate to more than 1 GiB");
     }
     if (book->unreadable()) return refused(tSourceFailure::cannotRead, {});
-    sizes.push_back(text ? text->size() : 0);
-    if (sizes.back() > 0) size += (size == 0 ? 0 : kBetweenDocuments.size()) + sizes.back();
+    measured.sizes.push_back(text ? text->size() : 0);
+    const std::size_t documentSize = measured.sizes.back();
+    if (documentSize > 0) size += (size == 0 ? 0 : kBetweenDocuments.size()) + documentSize;
+    keeping = keeping && size <= kMostKeptText;
+    if (keeping) {
+      measured.texts.push_back(text ? std::move(*text) : std::string());
+    } else {
+      measured.texts.clear();
+    }
   }
   if (size == 0) return refused(tSourceFailure::noText, {});
   tTextSourceResult result;
   result.notes = std::move(book->notes());
   result.source = tTextSource{size + 1, {}, book->title()};
-  auto reader = std::make_shared<tEpubReader>(book, std::move(sizes));
+  auto reader = std::make_shared<tEpubReader>(book, std::move(measured));
   result.source->read = [reader](std::span<unsigned char> out) { return reader->read(out); };
   return result;
 }

@@ -6,7 +6,9 @@
 // "#fragment" dropped, and one that climbs above the book's root names no document. A document
 // the spine names twice is read at its first place; one marked linear="no" stays in its place;
 // one that is no XHTML follows its manifest fallback. A document that is missing or damaged is
-// passed over with a note, and the book still converts.
+// passed over with a note, and the book still converts. The documents' texts are kept from
+// measuring the book to reading it while they take no more than 16 MiB; a larger book's are made
+// again as they are read, one document at a time, so that memory stays bounded.
 //
 // Refused: an archive this reader does not take, a book without its container, package document
 // or spine, a book whose documents inflate to more than kLargestEpubText, and a book locked by

@@ -27,6 +27,17 @@ bool zipInflates() {
   return true;
 }
 
+std::uint32_t crc32Of(std::span<const unsigned char> bytes) {
+  uLong crc = crc32(0, nullptr, 0);
+  // zlib takes lengths of 32 bits; an entry is far smaller, but a span may not be.
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto length = static_cast<uInt>(std::min<std::size_t>(bytes.size() - at, 1u << 30));
+    crc = crc32(crc, bytes.data() + at, length);
+    at += length;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
 tZipFailure inflateInto(const tByteSource& file, std::uint64_t offset, std::uint64_t packedSize,
                         std::span<unsigned char> out) {
   tInflater inflater;

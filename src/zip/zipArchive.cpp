@@ -130,23 +130,6 @@ std::optional<tZipEntry> entryAt(std::span<const unsigned char> directory, std::
   return entry;
 }
 
-constexpr std::array<std::uint32_t, 256> crcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-std::uint32_t crc32Of(std::span<const unsigned char> bytes) {
-  static constexpr auto kTable = crcTable();
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (const unsigned char byte : bytes) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFF;
-}
-
 // Where the data of `entry` begins, behind its local header; nothing where it lies past the end.
 std::optional<std::uint64_t> dataOf(const tByteSource& file, const tZipEntry& entry) {
   std::array<unsigned char, kLocalHeaderSize> header{};
