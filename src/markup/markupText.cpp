@@ -210,7 +210,11 @@ class tTextWriter {
       pendingBreak_ = 0;
       return;
     }
-    while (out_.back() == ' ') out_.pop_back();
+    while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+    if (out_.empty()) {
+      pendingBreak_ = 0;
+      return;
+    }
     const auto ends = static_cast<int>(out_.size() - 1 - out_.find_last_not_of('\n'));
     out_.append(static_cast<std::size_t>(std::max(0, pendingBreak_ - ends)), '\n');
     pendingBreak_ = 0;

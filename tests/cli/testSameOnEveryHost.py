@@ -1,7 +1,7 @@
-"""A build for another host (big-endian, 32-bit) against the x86-64 program: the same texts,
-databases and batches give the same output, status and files, byte for byte. The x86-64
-program is TREVANTO_REFERENCE_BINARY; exits with 77 where there is none, or where this build is
-that program itself."""
+"""A build for another host (big-endian, 32-bit, Windows) against the x86-64 program: the same
+texts, databases, EPUB books and batches give the same output, status and files, byte for byte,
+the Windows program's line ends aside. The x86-64 program is TREVANTO_REFERENCE_BINARY; exits
+with 77 where there is none, or where this build is that program itself."""
 
 import os
 import random
@@ -9,8 +9,12 @@ import shutil
 import subprocess
 import sys
 
+import io
+import unittest
+import zipfile
+
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
+from cliSupport import ON_WINDOWS, CliTestCase, build_pdb, doc_header, sample_book
 
 REFERENCE = os.environ.get("TREVANTO_REFERENCE_BINARY", "")
 CORPUS = os.path.join(os.environ.get("TREVANTO_SOURCE_DIR", ""), "corpus")
@@ -51,6 +55,43 @@ def databases():
     }
 
 
+def epub(documents, extra=None):
+    """An EPUB book of `documents`, (name, XHTML) pairs in reading order, its entries stored, as
+    every build reads them: a cross-built host's inflates none."""
+    manifest = "".join(f"<item id='d{i}' href='{name}' media-type='application/xhtml+xml'/>"
+                       for i, (name, _) in enumerate(documents))
+    spine = "".join(f"<itemref idref='d{i}'/>" for i in range(len(documents)))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as book:
+        book.writestr("mimetype", "application/epub+zip")
+        book.writestr("META-INF/container.xml",
+                      "<container><rootfiles><rootfile full-path='content.opf'/></rootfiles>"
+                      "</container>")
+        book.writestr("content.opf",
+                      "<package><metadata><dc:title>Caf\u00e9 \u4e2d\u6587 and a title longer "
+                      f"than its field</dc:title></metadata><manifest>{manifest}</manifest>"
+                      f"<spine>{spine}<itemref idref='gone'/></spine></package>")
+        for name, content in documents:
+            book.writestr(name, content)
+        for name, content in (extra or {}).items():
+            book.writestr(name, content)
+    return out.getvalue()
+
+
+def epubs():
+    markup = ("<html><body><h1>T&eacute;te</h1><p>a  b<br/>c &#x1F4D6; &nbsp;d</p><ul><li>x"
+              "<li>y</ul><table><tr><td>1<td>2</table><pre> p\n  q</pre><ruby>漢<rt>kan</rt></ruby>"
+              "</body></html>")
+    return {
+        "book.epub": epub([("a.xhtml", markup), ("b.xhtml", "<p>" + "word " * 3000 + "</p>")]),
+        "latin.epub": epub([("l.xhtml", b"<?xml version='1.0' encoding='windows-1252'?><p>\x93q\x94")]),
+        "empty.epub": epub([("e.xhtml", "<img alt=''/>")]),
+        "locked.epub": epub([("a.xhtml", markup)], {"META-INF/encryption.xml":
+                                                    "<EncryptionMethod Algorithm='x'/>"}),
+        "no.epub": b"PK no zip",
+    }
+
+
 class SameOnEveryHost(CliTestCase):
     def outcome(self, program, prefix, files, arguments):
         """Stdout, status and every file of a run in a fresh folder."""
@@ -72,6 +113,8 @@ class SameOnEveryHost(CliTestCase):
     def assert_same(self, files, *arguments):
         here = self.outcome(cliSupport.BINARY, cliSupport.PREFIX, files, arguments)
         there = self.outcome(REFERENCE, [], files, arguments)
+        if ON_WINDOWS:
+            here = (here[0].replace(b"\r\n", b"\n"),) + here[1:]
         self.assertEqual(here[:2], there[:2])
         self.assertEqual(sorted(here[2]), sorted(there[2]))
         for name in here[2]:
@@ -88,8 +131,15 @@ class SameOnEveryHost(CliTestCase):
                 with self.subTest(name, owner=owner):
                     self.assert_same({name: database}, name, *owner)
 
+    def test_every_epub_book_gives_the_same_hdb_file_or_message(self):
+        for name, book in epubs().items():
+            with self.subTest(name):
+                self.assert_same({name: book}, name, "Owner")
+
+    @unittest.skipIf(ON_WINDOWS, "wine lists a folder in an order of its own")
     def test_a_batch_over_them_all(self):
-        files = {**databases(), "notes.txt": b"Some notes.\r\n", "pdbnotes.txt": b"kept\n"}
+        files = {**databases(), **epubs(), "notes.txt": b"Some notes.\r\n",
+                 "pdbnotes.txt": b"kept\n"}
         for key in ["all", "allpdb", "alltxt"]:
             with self.subTest(key):
                 self.assert_same(files, key, "Owner")

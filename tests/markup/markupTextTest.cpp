@@ -42,6 +42,8 @@ TEST(MarkupText, EachRuleOfTheReader) {
       {"comments and CDATA", "<p>a<!-- no -->b<![CDATA[<c>]]></p>", "ab<c>"},
       {"right-to-left text stays in order", "<p dir='rtl'>שלום עולם</p>", "שלום עולם"},
       {"nothing", "", ""},
+      // Found by the fuzzer: a preformatted space alone, then a break.
+      {"white space alone before a break", "<pre> <li>j</pre>", "j"},
   };
   for (const tCase& test : cases) EXPECT_EQ(markupText(test.markup), test.text) << test.what;
 }
