@@ -1,7 +1,7 @@
-"""A build for another host (big-endian, 32-bit, Windows) against the x86-64 program: the same
-texts, databases, EPUB books and batches give the same output, status and files, byte for byte,
-the Windows program's line ends aside. The x86-64 program is TREVANTO_REFERENCE_BINARY; exits
-with 77 where there is none, or where this build is that program itself."""
+"""A build for another host (big-endian, 32-bit) against the x86-64 program: the same texts,
+databases, EPUB books and batches give the same output, status and files, byte for byte. The
+x86-64 program is TREVANTO_REFERENCE_BINARY; exits with 77 where there is none, or where this
+build is that program itself."""
 
 import os
 import random
@@ -10,11 +10,10 @@ import subprocess
 import sys
 
 import io
-import unittest
 import zipfile
 
 import cliSupport
-from cliSupport import ON_WINDOWS, CliTestCase, build_pdb, doc_header, sample_book
+from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
 
 REFERENCE = os.environ.get("TREVANTO_REFERENCE_BINARY", "")
 CORPUS = os.path.join(os.environ.get("TREVANTO_SOURCE_DIR", ""), "corpus")
@@ -113,8 +112,6 @@ class SameOnEveryHost(CliTestCase):
     def assert_same(self, files, *arguments):
         here = self.outcome(cliSupport.BINARY, cliSupport.PREFIX, files, arguments)
         there = self.outcome(REFERENCE, [], files, arguments)
-        if ON_WINDOWS:
-            here = (here[0].replace(b"\r\n", b"\n"),) + here[1:]
         self.assertEqual(here[:2], there[:2])
         self.assertEqual(sorted(here[2]), sorted(there[2]))
         for name in here[2]:
@@ -136,7 +133,6 @@ class SameOnEveryHost(CliTestCase):
             with self.subTest(name):
                 self.assert_same({name: book}, name, "Owner")
 
-    @unittest.skipIf(ON_WINDOWS, "wine lists a folder in an order of its own")
     def test_a_batch_over_them_all(self):
         files = {**databases(), **epubs(), "notes.txt": b"Some notes.\r\n",
                  "pdbnotes.txt": b"kept\n"}
