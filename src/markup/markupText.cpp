@@ -166,10 +166,10 @@ class tTextWriter {
 
   // A line end that no text need follow, as br gives.
   void lineEnd() {
-    if (out_.empty()) return;
     pendingSpace_ = false;
     flushBreaks();
-    out_ += '\n';
+    // A break may have taken the preformatted spaces that were all there was.
+    if (!out_.empty()) out_ += '\n';
   }
 
   std::string finish() {

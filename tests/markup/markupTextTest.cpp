@@ -44,6 +44,7 @@ TEST(MarkupText, EachRuleOfTheReader) {
       {"nothing", "", ""},
       // Found by the fuzzer: a preformatted space alone, then a break.
       {"white space alone before a break", "<pre> <li>j</pre>", "j"},
+      {"white space alone before a line end", "<pre> <pre>\nj</pre></pre>", "j"},
   };
   for (const tCase& test : cases) EXPECT_EQ(markupText(test.markup), test.text) << test.what;
 }
