@@ -25,7 +25,7 @@ std::optional<tTestBytes> readWhole(const tTextSource& source, std::size_t piece
   return text;
 }
 
-// `bytes`, of which only the first `readable` can be read.
+// `bytes`, of which only the first `readable` can be read; `bytes` must outlive the source.
 tByteSource failingAfter(const tTestBytes& bytes, std::uint64_t readable) {
   const tByteSource whole = memorySource(bytes);
   return {whole.size, [whole, readable](std::uint64_t offset, std::span<unsigned char> out) {
@@ -77,7 +77,8 @@ TEST(TextSource, WhatGivesNoTextSaysWhy) {
     EXPECT_EQ(unreadable.failure, tSourceFailure::cannotRead) << readable;
   }
   // A plain text is read only as it is taken: it fails then.
-  const tTextSourceResult plain = textSourceOf(failingAfter(bytesOf("abcdef"), 4), 1 << 20);
+  const tTestBytes six = bytesOf("abcdef");
+  const tTextSourceResult plain = textSourceOf(failingAfter(six, 4), 1 << 20);
   ASSERT_TRUE(plain.source);
   EXPECT_FALSE(readWhole(*plain.source, 3));
 }
