@@ -34,11 +34,11 @@ using tTextSourceOf = tTextSourceResult (*)(const tByteSource& bytes, std::uint6
 struct tBookKind {
   /// What the kind is called in tests and notes.
   std::string_view name;
-  /// With the dot: ".txt", ".TXT".
+  /// With the dot: ".txt", ".TXT"; the first names the kind in messages.
   std::span<const std::string_view> extensions;
   tNameRule rule;
-  /// The key word of a listing of this kind alone ("allpdb"), or empty. A listing key word that
-  /// holds another kind's own takes only that kind; "all" takes every kind `inListings`.
+  /// The key word of a listing of this kind alone ("allpdb"), or empty. A listing leaves a kind
+  /// out when its key word holds another kind's own; "all" takes every kind `inListings`.
   std::string_view listingKeyWord;
   bool inListings;
   /// A listing's entry named as this kind and another of its listing is this kind.
