@@ -42,10 +42,15 @@ class XDisplay:
         return subprocess.run(["xdotool", *arguments], env={**os.environ, "DISPLAY": self.name},
                               stdout=subprocess.PIPE, timeout=timeout, check=True).stdout
 
-    def wait_for_window(self, *search, timeout=60):
-        """The first visible window that `xdotool search` finds, once it is there."""
+    def wait_for_window(self, *search, program=None, timeout=300):
+        """The first visible window that `xdotool search` finds, once it is there; a busy
+        machine may take long to show it, and the wait ends at once when `program`, which is to
+        show it, has ended without."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
+            if program is not None and program.poll() is not None:
+                raise AssertionError(f"the program ended, status {program.returncode}, with no "
+                                     f"window for {search}: {program.stdout.read()!r}")
             found = subprocess.run(["xdotool", "search", "--onlyvisible", *search],
                                    env={**os.environ, "DISPLAY": self.name},
                                    stdout=subprocess.PIPE).stdout.split()
@@ -124,7 +129,7 @@ class DialogTestCase(cliSupport.CliTestCase):
                                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                        stderr=subprocess.DEVNULL, start_new_session=True)
             try:
-                window = display.wait_for_window(*self.window_search)
+                window = display.wait_for_window(*self.window_search, program=program)
                 answer_dialog(self, display, window)
                 stdout, _ = program.communicate(timeout=60)
             finally:
