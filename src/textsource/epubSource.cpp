@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "markup/markupScanner.h"
 #include "markup/markupText.h"
@@ -23,6 +25,10 @@ constexpr std::pair<std::string_view, std::string_view> kDrmSchemes[] = {
     {"META-INF/license.lcpl", "Readium LCP"},
     {"META-INF/sinf.xml", "Apple FairPlay"},
 };
+// A fallback chain longer than this names no document; real books have chains of one or two.
+constexpr std::size_t kLongestFallback = 16;
+// The most notes a book is told with.
+constexpr std::size_t kMostNotes = 20;
 // Texts of documents are joined by an empty line.
 constexpr std::string_view kBetweenDocuments = "\n\n";
 // The documents' texts are kept from measuring to reading while they take no more than this;
@@ -117,9 +123,10 @@ class tPackage final : public tMarkupHandler {
     if (name == "spine" && starts) hasSpine = true;
     if (name == "title" && inMetadata_ && !title) {
       inTitle_ = tag.kind == tTag::tKind::start;
-      if (!inTitle_ && !collapsed(titleText_).empty()) title = collapsed(titleText_);
+      if (std::string text = collapsed(titleText_); !inTitle_ && !text.empty()) title = text;
     }
     if (name == "item" && starts) {
+      byId_.emplace(valueOf(tag, "id"), items.size());
       items.push_back({valueOf(tag, "id"), valueOf(tag, "href"), valueOf(tag, "media-type"),
                        valueOf(tag, "fallback")});
     }
@@ -130,10 +137,10 @@ class tPackage final : public tMarkupHandler {
     if (inTitle_) titleText_ += text;
   }
 
-  const tItem* item(std::string_view id) const {
-    const auto found =
-        std::find_if(items.begin(), items.end(), [&](const tItem& item) { return item.id == id; });
-    return found == items.end() ? nullptr : &*found;
+  // The first item of the id `id`, looked up in time that does not grow with the manifest.
+  const tItem* item(const std::string& id) const {
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : &items[found->second];
   }
 
   std::optional<std::string> title;
@@ -150,6 +157,7 @@ class tPackage final : public tMarkupHandler {
   bool inMetadata_ = false;
   bool inTitle_ = false;
   std::string titleText_;
+  std::unordered_map<std::string, std::size_t> byId_;  // the first item of each id
 };
 
 // The first value of the attribute `attribute` of elements named `element`, in document order.
@@ -215,22 +223,20 @@ class tEpubBook {
     const std::string& name = documents_[index];
     const tZipEntry* entry = archive_.find(name);
     if (!entry) {
-      if (noting) notes_.push_back("the document " + name + " is missing, passed over");
+      if (noting) note("the document " + name + " is missing, passed over");
       return std::nullopt;
     }
     const tZipRead read = archive_.read(*entry, kLargestEpubDocument);
     if (!read.bytes) {
       unreadable_ = unreadable_ || read.failure.unreadable;
-      if (noting) {
-        notes_.push_back("the document " + name + " " + read.failure.cause + ", passed over");
-      }
+      if (noting) note("the document " + name + " " + read.failure.cause + ", passed over");
       return std::nullopt;
     }
     inflated_ += read.bytes->size();
     const tDeclaredCharset charset = charsetOf(*read.bytes);
     if (noting && !charset.unknown.empty()) {
-      notes_.push_back("the document " + name + " declares the encoding " + charset.unknown +
-                       ", read as UTF-8");
+      note("the document " + name + " declares the encoding " + charset.unknown +
+           ", read as UTF-8");
     }
     return markupText(utf8Of(*read.bytes, charset.charset));
   }
@@ -262,31 +268,42 @@ class tEpubBook {
 
   // The spine's documents as the archive names them, each once, at its first place.
   void listDocuments() {
+    std::unordered_set<std::string> listed;
     for (const std::string& id : package_.spine) {
       const tPackage::tItem* item = xhtmlItem(id);
       if (!item) {
-        notes_.push_back("the spine's item " + id + " names no document, passed over");
+        note("the spine's item " + id + " names no document, passed over");
         continue;
       }
       const auto name = entryNameOf(folder_, item->href);
       if (!name) {
-        notes_.push_back("the document " + item->href + " lies outside the book, passed over");
+        note("the document " + item->href + " lies outside the book, passed over");
         continue;
       }
-      if (std::find(documents_.begin(), documents_.end(), *name) == documents_.end()) {
-        documents_.push_back(*name);
-      }
+      if (listed.insert(*name).second) documents_.push_back(*name);
     }
   }
 
-  // The item `id`, or the first of its fallbacks that is XHTML; a chain that loops ends.
+  // The item `id`, or the first of its fallbacks that is XHTML, at most kLongestFallback steps
+  // away: a chain that loops, or runs on and on, names none.
   const tPackage::tItem* xhtmlItem(const std::string& id) const {
     const tPackage::tItem* item = package_.item(id);
     for (std::size_t steps = 0; item && !isXhtml(item->mediaType); ++steps) {
-      if (steps >= package_.items.size()) return nullptr;
+      if (steps >= kLongestFallback) return nullptr;
       item = package_.item(item->fallback);
     }
     return item;
+  }
+
+  // At most kMostNotes notes are told; the last of them says how many more there were.
+  void note(std::string text) {
+    if (++noted_ < kMostNotes) {
+      notes_.push_back(std::move(text));
+    } else {
+      notes_.resize(kMostNotes - 1);
+      notes_.push_back("and " + std::to_string(noted_ - kMostNotes + 1) +
+                       " more of the book's documents, passed over");
+    }
   }
 
   tZipArchive archive_;
@@ -294,12 +311,11 @@ class tEpubBook {
   std::string folder_;
   std::vector<std::string> documents_;
   std::vector<std::string> notes_;
+  std::size_t noted_ = 0;
   std::uint64_t inflated_ = 0;
   bool unreadable_ = false;
 };
 
-// The book's text, document after document, each made again as it is reached: only one is held
-// at a time.
 // Each document's text as measured: its size, 0 where it gave none, and the texts themselves
 // where they were kept.
 struct tMeasured {
@@ -307,6 +323,8 @@ struct tMeasured {
   std::vector<std::string> texts;
 };
 
+// The book's text, document after document: the texts kept from measuring it, or each made
+// again as it is reached, one at a time.
 class tEpubReader {
  public:
   tEpubReader(std::shared_ptr<tEpubBook> book, tMeasured measured)

@@ -162,10 +162,14 @@ std::optional<tZipArchive> tZipArchive::open(const tByteSource& file, tZipFailur
   return tZipArchive(file, std::move(entries));
 }
 
+tZipArchive::tZipArchive(tByteSource file, std::vector<tZipEntry> entries)
+    : file_(std::move(file)), entries_(std::move(entries)) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, i);
+}
+
 const tZipEntry* tZipArchive::find(std::string_view name) const {
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const tZipEntry& entry) { return entry.name == name; });
-  return found == entries_.end() ? nullptr : &*found;
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : &entries_[found->second];
 }
 
 tZipRead tZipArchive::read(const tZipEntry& entry, std::uint64_t mostBytes) const {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/bytes.h"
@@ -51,6 +52,12 @@ class tZipArchive {
   /// archive this reader takes or cannot be read.
   static std::optional<tZipArchive> open(const tByteSource& file, tZipFailure& failure);
 
+  // Moved, never copied: the index of names points into the entries.
+  tZipArchive(tZipArchive&&) = default;
+  tZipArchive& operator=(tZipArchive&&) = default;
+  tZipArchive(const tZipArchive&) = delete;
+  tZipArchive& operator=(const tZipArchive&) = delete;
+
   /// The entry named `name` exactly; nothing when there is none.
   const tZipEntry* find(std::string_view name) const;
   const std::vector<tZipEntry>& entries() const { return entries_; }
@@ -60,11 +67,11 @@ class tZipArchive {
   tZipRead read(const tZipEntry& entry, std::uint64_t mostBytes) const;
 
  private:
-  tZipArchive(tByteSource file, std::vector<tZipEntry> entries)
-      : file_(std::move(file)), entries_(std::move(entries)) {}
+  tZipArchive(tByteSource file, std::vector<tZipEntry> entries);
 
   tByteSource file_;
   std::vector<tZipEntry> entries_;
+  std::unordered_map<std::string_view, std::size_t> byName_;  // the first entry of each name
 };
 
 /// True where this build inflates deflated entries: a build without a zlib for its host reads

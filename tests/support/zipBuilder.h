@@ -38,7 +38,7 @@ struct tEpubBuilder {
   struct tItem {
     std::string id;
     std::string href;  // as the manifest writes it, relative to the package document
-    std::string content;
+    std::string content{};
     std::string mediaType = "application/xhtml+xml";
     std::string fallback{};
     bool inArchive = true;

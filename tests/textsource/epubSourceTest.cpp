@@ -230,3 +230,37 @@ TEST(EpubSource, ABookTheDiskCannotReadIsNoFaultOfTheBook) {
   EXPECT_FALSE(result.source);
   EXPECT_EQ(result.failure, tSourceFailure::cannotRead);
 }
+
+// `prefix` and the number `n`: "f7".
+std::string numbered(std::string prefix, int n) {
+  return prefix.append(std::to_string(n));
+}
+
+TEST(EpubSource, AHostilePackageCostsTimeAndNotesInProportion) {
+  // A manifest and a spine of 100,000 documents that are missing, and fallback chains that loop
+  // or run on: looked up one by one against each other, they would take hours.
+  tEpubBuilder book = twoChapters();
+  for (int i = 0; i < 100000; ++i) {
+    book.items.push_back(
+        {.id = numbered("m", i), .href = numbered("m", i) + ".xhtml", .inArchive = false});
+    book.spine.push_back({numbered("m", i)});
+  }
+  for (int i = 0; i < 40; ++i) {
+    book.items.push_back({.id = numbered("f", i),
+                          .href = "f.svg",
+                          .content = "<svg/>",
+                          .mediaType = "image/svg+xml",
+                          .fallback = numbered("f", i + 1)});
+  }
+  book.items.push_back({.id = "loop",
+                        .href = "l.svg",
+                        .content = "<svg/>",
+                        .mediaType = "image/svg+xml",
+                        .fallback = "loop"});
+  book.spine.insert(book.spine.begin(), {{"f0"}, {"loop"}});
+  const tRead read = readBook(book.build());
+  EXPECT_EQ(read.text, "One\n\nFirst.\n\nSecond.\n");
+  ASSERT_EQ(read.notes.size(), 20u);
+  EXPECT_EQ(read.notes.front(), "the spine's item f0 names no document, passed over");
+  EXPECT_EQ(read.notes.back(), "and 99983 more of the book's documents, passed over");
+}
