@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/asciiCase.h"
 #include "markup/entities.h"
 
 namespace {
@@ -18,15 +19,6 @@ bool startsName(char c) {
 
 bool endsName(char c) {
   return isSpace(c) || c == '>' || c == '/' || c == '=';
-}
-
-// Names in ASCII lower case; bytes of other characters stay as they are.
-std::string lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 // `text` with its references resolved.
@@ -126,7 +118,7 @@ class tScanner {
 
   bool tagAt(tTag::tKind kind, std::size_t nameStart) {
     at_ += nameStart;
-    tTag tag{kind, lowered(nameAt()), {}};
+    tTag tag{kind, asciiLowered(nameAt()), {}};
     for (;;) {
       skipSpace();
       if (at_ >= text_.size()) break;
@@ -143,7 +135,7 @@ class tScanner {
         ++at_;
         continue;
       }
-      std::string name = lowered(nameAt());
+      std::string name = asciiLowered(nameAt());
       skipSpace();
       std::string value;
       if (at_ < text_.size() && text_[at_] == '=') {
@@ -164,7 +156,7 @@ class tScanner {
   void rawTextUntilEndOf(std::string_view name) {
     std::size_t end = at_;
     while ((end = text_.find("</", end)) != std::string_view::npos &&
-           lowered(text_.substr(end + 2, name.size())) != name) {
+           asciiLowered(text_.substr(end + 2, name.size())) != name) {
       end += 2;
     }
     const std::string_view raw = text_.substr(at_, end == std::string_view::npos ? end : end - at_);

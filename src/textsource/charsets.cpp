@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/asciiCase.h"
 #include "common/utf8.h"
 #include "textsource/utf16.h"
 
@@ -20,13 +21,6 @@ constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string lowered(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 // The name that follows `key` in `head`, quoted or not: "utf-8" in `encoding="utf-8"`.
 std::string nameAfter(std::string_view head, std::string_view key) {
@@ -87,7 +81,7 @@ tDeclaredCharset charsetOf(std::span<const unsigned char> bytes) {
                                                 : tCharset::utf16BigEndian,
             {}};
   }
-  const std::string head = lowered(text.substr(0, kDeclarationReach));
+  const std::string head = asciiLowered(text.substr(0, kDeclarationReach));
   if (head.starts_with("<?xml")) {
     return charsetNamed(nameAfter(head.substr(0, head.find("?>")), "encoding"));
   }

@@ -1,0 +1,14 @@
+#pragma once
+// Names in markup compared as ASCII compares them, the same whatever the locale.
+
+#include <string>
+#include <string_view>
+
+/// `text` with ASCII's capital letters in lower case; every other byte stays as it is.
+inline std::string asciiLowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
