@@ -21,10 +21,13 @@ bool endsName(char c) {
   return isSpace(c) || c == '>' || c == '/' || c == '=';
 }
 
-// `text` with its references resolved.
-std::string resolved(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// `text` with its references resolved, into `out`.
+void resolveInto(std::string& out, std::string_view text) {
+  out.clear();
+  if (text.find('&') == std::string_view::npos) {
+    out.assign(text);
+    return;
+  }
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t amp = text.find('&', at);
     out.append(text.substr(at, amp - at));
@@ -37,7 +40,12 @@ std::string resolved(std::string_view text) {
       at = amp + 1;
     }
   }
-  return out;
+}
+
+// `name` in lower case, into `out`, whose room is kept from tag to tag.
+void lowerInto(std::string& out, std::string_view name) {
+  out.assign(name);
+  lowerAscii(out);
 }
 
 class tScanner {
@@ -65,7 +73,8 @@ class tScanner {
     if (text.find('&') == std::string_view::npos) {
       handler_.text(text);
     } else {
-      handler_.text(resolved(text));
+      resolveInto(resolved_, text);
+      handler_.text(resolved_);
     }
   }
 
@@ -102,23 +111,32 @@ class tScanner {
     while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
   }
 
-  std::string valueAt() {
+  std::string_view valueAt() {
     if (at_ < text_.size() && (text_[at_] == '"' || text_[at_] == '\'')) {
       const char quote = text_[at_];
       const std::size_t end = text_.find(quote, at_ + 1);
       const std::string_view value =
           text_.substr(at_ + 1, end == std::string_view::npos ? end : end - at_ - 1);
       at_ = end == std::string_view::npos ? text_.size() : end + 1;
-      return resolved(value);
+      return value;
     }
     const std::size_t start = at_;
     while (at_ < text_.size() && !isSpace(text_[at_]) && text_[at_] != '>') ++at_;
-    return resolved(text_.substr(start, at_ - start));
+    return text_.substr(start, at_ - start);
+  }
+
+  // The next attribute of the tag in hand, its strings' room kept from an earlier tag's.
+  std::pair<std::string, std::string>& nextAttribute(std::size_t& count) {
+    if (count == tag_.attributes.size()) tag_.attributes.emplace_back();
+    return tag_.attributes[count++];
   }
 
   bool tagAt(tTag::tKind kind, std::size_t nameStart) {
     at_ += nameStart;
-    tTag tag{kind, asciiLowered(nameAt()), {}};
+    tTag& tag = tag_;
+    tag.kind = kind;
+    lowerInto(tag.name, nameAt());
+    std::size_t attributes = 0;
     for (;;) {
       skipSpace();
       if (at_ >= text_.size()) break;
@@ -135,16 +153,17 @@ class tScanner {
         ++at_;
         continue;
       }
-      std::string name = asciiLowered(nameAt());
+      auto& [name, value] = nextAttribute(attributes);
+      lowerInto(name, nameAt());
       skipSpace();
-      std::string value;
+      value.clear();
       if (at_ < text_.size() && text_[at_] == '=') {
         ++at_;
         skipSpace();
-        value = valueAt();
+        resolveInto(value, valueAt());
       }
-      tag.attributes.emplace_back(std::move(name), std::move(value));
     }
+    tag.attributes.resize(attributes);
     handler_.tag(tag);
     if (tag.kind == tTag::tKind::start && (tag.name == "script" || tag.name == "style")) {
       rawTextUntilEndOf(tag.name);
@@ -167,6 +186,9 @@ class tScanner {
   std::string_view text_;
   tMarkupHandler& handler_;
   std::size_t at_ = 0;
+  // The tag in hand and a text's resolved references, their room kept from one to the next.
+  tTag tag_;
+  std::string resolved_;
 };
 
 }  // namespace

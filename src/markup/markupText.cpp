@@ -1,6 +1,7 @@
 #include "markup/markupText.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -19,6 +20,7 @@ enum class tRole {
   preformatted,
   rubyReading,
   skipped,
+  nothingInside,  // a void element: never open, as it never holds anything
 };
 
 struct tRoleOf {
@@ -28,18 +30,23 @@ struct tRoleOf {
 
 constexpr tRoleOf kRoles[] = {
     {"address", tRole::paragraph},
+    {"area", tRole::nothingInside},
     {"article", tRole::paragraph},
     {"aside", tRole::paragraph},
+    {"base", tRole::nothingInside},
     {"blockquote", tRole::paragraph},
     {"body", tRole::paragraph},
+    {"br", tRole::nothingInside},
     {"caption", tRole::paragraph},
     {"center", tRole::paragraph},
+    {"col", tRole::nothingInside},
     {"dd", tRole::line},
     {"details", tRole::paragraph},
     {"dialog", tRole::paragraph},
     {"div", tRole::paragraph},
     {"dl", tRole::paragraph},
     {"dt", tRole::line},
+    {"embed", tRole::nothingInside},
     {"fieldset", tRole::paragraph},
     {"figcaption", tRole::paragraph},
     {"figure", tRole::paragraph},
@@ -54,19 +61,26 @@ constexpr tRoleOf kRoles[] = {
     {"head", tRole::skipped},
     {"header", tRole::paragraph},
     {"hgroup", tRole::paragraph},
+    {"hr", tRole::nothingInside},
     {"html", tRole::paragraph},
+    {"img", tRole::nothingInside},
+    {"input", tRole::nothingInside},
     {"legend", tRole::paragraph},
     {"li", tRole::line},
+    {"link", tRole::nothingInside},
     {"main", tRole::paragraph},
     {"menu", tRole::list},
+    {"meta", tRole::nothingInside},
     {"nav", tRole::paragraph},
     {"ol", tRole::orderedList},
     {"p", tRole::paragraph},
+    {"param", tRole::nothingInside},
     {"pre", tRole::preformatted},
     {"rp", tRole::skipped},
     {"rt", tRole::rubyReading},
     {"script", tRole::skipped},
     {"section", tRole::paragraph},
+    {"source", tRole::nothingInside},
     {"style", tRole::skipped},
     {"summary", tRole::paragraph},
     {"table", tRole::paragraph},
@@ -75,27 +89,19 @@ constexpr tRoleOf kRoles[] = {
     {"th", tRole::cell},
     {"title", tRole::skipped},
     {"tr", tRole::line},
+    {"track", tRole::nothingInside},
     {"ul", tRole::list},
+    {"wbr", tRole::nothingInside},
 };
 
-// Elements that never hold anything, and so are never open.
-constexpr std::string_view kVoidElements[] = {"area",  "base",   "br",    "col",  "embed",
-                                              "hr",    "img",    "input", "link", "meta",
-                                              "param", "source", "track", "wbr"};
-
-// Both tables are sorted by name, for a binary search on every tag.
+// Sorted by name, for a binary search on every tag.
 constexpr auto kByName = [](const tRoleOf& a, const tRoleOf& b) { return a.name < b.name; };
 static_assert(std::is_sorted(std::begin(kRoles), std::end(kRoles), kByName));
-static_assert(std::is_sorted(std::begin(kVoidElements), std::end(kVoidElements)));
 
 tRole roleOf(std::string_view name) {
   const auto found = std::lower_bound(std::begin(kRoles), std::end(kRoles),
                                       tRoleOf{name, tRole::inlineText}, kByName);
   return found == std::end(kRoles) || found->name != name ? tRole::inlineText : found->role;
-}
-
-bool isVoid(std::string_view name) {
-  return std::binary_search(std::begin(kVoidElements), std::end(kVoidElements), name);
 }
 
 // An element hidden by its `hidden` attribute or an inline "display: none".
@@ -128,36 +134,17 @@ class tTextWriter {
   // Text whose white space collapses, or stays as written in preformatted text.
   void write(std::string_view text, bool preformatted) {
     for (std::size_t at = 0; at < text.size();) {
-      const std::string_view rest = text.substr(at);
-      // Most of a book: bytes that stand for themselves, taken as a run.
-      const std::size_t plain = plainRunAt(rest);
-      if (plain > 0) {
-        visible(rest.substr(0, plain));
-        at += plain;
-      } else if (const auto dropped = std::find_if(std::begin(kDropped), std::end(kDropped),
-                                                   [&](auto d) { return rest.starts_with(d); });
-                 dropped != std::end(kDropped)) {
-        at += dropped->size();
-      } else if (rest.starts_with(kNoBreakSpace)) {
-        space(preformatted);
-        at += kNoBreakSpace.size();
-      } else if (preformatted && (rest.starts_with("\r\n") || rest.front() == '\r')) {
-        lineEnd();
-        at += rest.starts_with("\r\n") ? 2u : 1u;
-      } else if (preformatted && rest.front() == '\n') {
-        lineEnd();
-        ++at;
-      } else if (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\n' ||
-                 rest.front() == '\r' || rest.front() == '\f') {
-        space(preformatted);
-        ++at;
+      const std::size_t plain = plainRunAt(text, at);
+      if (plain > at) {
+        visible(text.substr(at, plain - at));
+        at = plain;
+      } else if (isSpace(text[at])) {
+        at = preformatted ? preformattedSpaceAt(text, at) : collapsedSpaceAt(text, at);
       } else {
-        visible(rest.substr(0, 1));
-        ++at;
+        at = characterAt(text, at, preformatted);
       }
     }
   }
-
   // Text that joins what comes before it, without a space between.
   void attach(std::string_view text) {
     pendingSpace_ = false;
@@ -193,16 +180,68 @@ class tTextWriter {
     out_ += text;
   }
 
-  // How many bytes from the start of `text` are neither white space nor the lead byte of a
-  // character that is white space or nothing to a reader (0xC2, 0xE2).
-  static std::size_t plainRunAt(std::string_view text) {
-    std::size_t length = 0;
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte <= ' ' || byte == 0xC2 || byte == 0xE2) break;
-      ++length;
+  static bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  }
+
+  // Bytes that stand for themselves: neither white space nor the lead byte of a character that
+  // is white space or nothing to a reader (0xC2, 0xE2).
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = '!'; byte < plain.size(); ++byte) {
+      plain[byte] = byte != 0xC2 && byte != 0xE2;
     }
-    return length;
+    return plain;
+  }();
+
+  static bool isPlain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
+
+  // Where the run from `at` ends of plain bytes and of single spaces between them: text already
+  // as it is to be written, most of a book, taken whole.
+  static std::size_t plainRunAt(std::string_view text, std::size_t at) {
+    if (at >= text.size() || !isPlain(text[at])) return at;
+    std::size_t end = at + 1;
+    // Tested without a branch for each space, which would be taken once a word.
+    for (; end + 1 < text.size(); ++end) {
+      const bool spaceBeforePlain = (text[end] == ' ') & isPlain(text[end + 1]);
+      if (!(isPlain(text[end]) | spaceBeforePlain)) break;
+    }
+    if (end + 1 == text.size() && isPlain(text[end])) ++end;
+    return end;
+  }
+
+  // A run of white space, one space between words; where the run ends.
+  std::size_t collapsedSpaceAt(std::string_view text, std::size_t at) {
+    while (at < text.size() && isSpace(text[at])) ++at;
+    space(false);
+    return at;
+  }
+
+  // A space or a line end as written, each of CR LF, CR and LF a line end; where it ends.
+  std::size_t preformattedSpaceAt(std::string_view text, std::size_t at) {
+    if (text[at] == '\r' || text[at] == '\n') {
+      lineEnd();
+      return at + (text.substr(at).starts_with("\r\n") ? 2 : 1);
+    }
+    space(true);
+    return at + 1;
+  }
+
+  // The character that starts at `at` with 0xC2 or 0xE2, or another byte below a space: a
+  // no-break space is a space, a soft hyphen or a zero-width space nothing, any other itself.
+  std::size_t characterAt(std::string_view text, std::size_t at, bool preformatted) {
+    const std::string_view rest = text.substr(at);
+    if (const auto dropped = std::find_if(std::begin(kDropped), std::end(kDropped),
+                                          [&](auto d) { return rest.starts_with(d); });
+        dropped != std::end(kDropped)) {
+      return at + dropped->size();
+    }
+    if (rest.starts_with(kNoBreakSpace)) {
+      space(preformatted);
+      return at + kNoBreakSpace.size();
+    }
+    visible(rest.substr(0, 1));
+    return at + 1;
   }
 
   void flushBreaks() {
@@ -234,7 +273,9 @@ class tTextOfMarkup final : public tMarkupHandler {
     if (tag.kind == tTag::tKind::end) {
       close(tag.name);
     } else if (skipping()) {
-      if (tag.kind == tTag::tKind::start && !isVoid(tag.name)) open(tag.name, tRole::skipped);
+      if (tag.kind == tTag::tKind::start && roleOf(tag.name) != tRole::nothingInside) {
+        open(tag.name, tRole::skipped);
+      }
     } else {
       start(tag);
     }
@@ -256,11 +297,12 @@ class tTextOfMarkup final : public tMarkupHandler {
   bool skipping() const { return skippedFrom_ < open_.size(); }
 
   void start(const tTag& tag) {
-    const tRole role = isHidden(tag) ? tRole::skipped : roleOf(tag.name);
-    if (isVoid(tag.name)) {
-      if (role != tRole::skipped) voidElement(tag);
+    const tRole named = roleOf(tag.name);
+    if (named == tRole::nothingInside) {
+      if (!isHidden(tag)) voidElement(tag);
       return;
     }
+    const tRole role = isHidden(tag) ? tRole::skipped : named;
     // Too deep to be kept open: its text counts, its tags do not.
     if (open_.size() >= kDeepestElement) return;
     begin(tag.name, role);
@@ -333,6 +375,7 @@ class tTextOfMarkup final : public tMarkupHandler {
         break;
       case tRole::inlineText:
       case tRole::skipped:
+      case tRole::nothingInside:
         break;
     }
   }
@@ -357,6 +400,7 @@ class tTextOfMarkup final : public tMarkupHandler {
       case tRole::cell:
       case tRole::inlineText:
       case tRole::skipped:
+      case tRole::nothingInside:
         break;
     }
   }
