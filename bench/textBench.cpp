@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "palmdoc/compressor.h"
 #include "palmdoc/pdbWriter.h"
 #include "support/literalSearch.h"
+#include "support/zipBuilder.h"
 #include "textsource/epubSource.h"
 
 namespace {
@@ -147,41 +149,100 @@ void convertBook(benchmark::State& state, const std::string& name, tCompression 
   convertFile(state, corpusFile(name).string(), compression);
 }
 
-const char* const kEpubBook = "/usr/share/doc/live-manual/epub/live-manual.en.epub";
+// The EPUB books measured: Debian's live manual, much markup about little text, and the Bible of
+// the corpus made a book as prose books are, a paragraph to a verse and a document to every
+// 64 KiB of them, much text in little markup.
+const char* const kLiveManual = "/usr/share/doc/live-manual/epub/live-manual.en.epub";
+const char* const kEpubBooks[] = {"live-manual", "kjv"};
 
-bool haveEpub(benchmark::State& state) {
-  if (std::filesystem::exists(kEpubBook)) return true;
+std::string escapedMarkup(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void writeBibleEpub(const std::string& path) {
+  tEpubBuilder book;
+  book.title = "The Bible";
+  std::ifstream bible(corpusFile("kjv.txt"));
+  std::string body;
+  for (std::string verse; std::getline(bible, verse);) {
+    body.append("<p>").append(escapedMarkup(verse)).append("</p>\n");
+    if (body.size() >= (64 << 10)) {
+      book.chapter("part" + std::to_string(book.items.size()), body);
+      body.clear();
+    }
+  }
+  if (!body.empty()) book.chapter("part" + std::to_string(book.items.size()), body);
+  const tTestBytes bytes = book.build();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// Where the EPUB book `label` is, made in the current folder where it is made; nothing, with
+// the benchmark skipped, where it cannot be had.
+std::optional<std::string> epubBook(benchmark::State& state, const std::string& label) {
+  if (label == "kjv") {
+    if (!haveCorpus(state, "kjv.txt")) return std::nullopt;
+    writeBibleEpub("kjv.epub");
+    return "kjv.epub";
+  }
+  if (std::filesystem::exists(kLiveManual)) return kLiveManual;
   state.SkipWithError("no EPUB book: install live-manual-epub");
-  return false;
+  return std::nullopt;
 }
 
-void convertEpub(benchmark::State& state, tCompression compression) {
-  if (!haveEpub(state)) return;
+void convertEpub(benchmark::State& state, const std::string& label, tCompression compression) {
   const tQuietFolder quiet;
-  convertFile(state, kEpubBook, compression);
+  if (const auto book = epubBook(state, label)) convertFile(state, *book, compression);
 }
 
-// The EPUB book's own text, as the program reads it, saved as a text file and converted so.
-void convertEpubText(benchmark::State& state, tCompression compression) {
-  if (!haveEpub(state)) return;
-  const tQuietFolder quiet;
-  const tOpenedSource book = openByteSource(kEpubBook);
-  const tTextSourceResult text = epubTextSourceOf(*book.source, kLargestText);
+// The EPUB book's own text, as the program reads it.
+std::string epubText(const std::string& path, unsigned threads) {
+  const tOpenedSource book = openByteSource(path);
+  const tTextSourceResult text = epubTextSourceOf(*book.source, kLargestText, threads);
   std::string content(static_cast<std::size_t>(text.source->size), '\0');
   text.source->read(std::span(reinterpret_cast<unsigned char*>(content.data()), content.size()));
-  std::ofstream("epubText.txt", std::ios::binary) << content;
+  return content;
+}
+
+// Reading the EPUB book's text alone, which comes before its compression.
+void readEpubText(benchmark::State& state, const std::string& label, unsigned threads) {
+  const tQuietFolder quiet;
+  const auto book = epubBook(state, label);
+  if (!book) return;
+  for (auto _ : state) benchmark::DoNotOptimize(epubText(*book, threads));
+  countBytes(state, std::filesystem::file_size(*book));
+}
+
+// The EPUB book's own text saved as a text file and converted so.
+void convertEpubText(benchmark::State& state, const std::string& label, tCompression compression) {
+  const tQuietFolder quiet;
+  const auto book = epubBook(state, label);
+  if (!book) return;
+  std::ofstream("epubText.txt", std::ios::binary) << epubText(*book, 1);
   convertFile(state, "epubText.txt", compression);
 }
 
 // calibre's ebook-convert on the same book, where it is installed.
-void ebookConvertEpub(benchmark::State& state) {
-  if (!haveEpub(state)) return;
+void ebookConvertEpub(benchmark::State& state, const std::string& label) {
   if (std::system("command -v ebook-convert > /dev/null") != 0) {
     state.SkipWithError("calibre's ebook-convert is not installed");
     return;
   }
   const tQuietFolder quiet;
-  const std::string command = std::string("ebook-convert ") + kEpubBook + " book.txt";
+  const auto book = epubBook(state, label);
+  if (!book) return;
+  const std::string command = "ebook-convert " + *book + " book.txt";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("ebook-convert failed");
   }
@@ -219,9 +280,16 @@ void registerAll() {
     RegisterBenchmark(("txt2pdbdoc/" + book).c_str(), txt2pdbdocBook, book)->Iterations(3);
   }
   const tCompression everyCore{fastestSearch(), compressionFromEnvironment()->threads};
-  RegisterBenchmark("epub/live-manual.en.epub", convertEpub, everyCore)->UseRealTime();
-  RegisterBenchmark("epub-as-text/live-manual.en.epub", convertEpubText, everyCore)->UseRealTime();
-  RegisterBenchmark("ebook-convert/live-manual.en.epub", ebookConvertEpub)->Iterations(3);
+  for (const std::string book : kEpubBooks) {
+    RegisterBenchmark(("epub/" + book).c_str(), convertEpub, book, everyCore)->UseRealTime();
+    RegisterBenchmark(("epub-as-text/" + book).c_str(), convertEpubText, book, everyCore)
+        ->UseRealTime();
+    for (unsigned threads : std::set<unsigned>{1, everyCore.threads}) {
+      const std::string label = "epub-text-alone/threads:" + std::to_string(threads) + "/" + book;
+      RegisterBenchmark(label.c_str(), readEpubText, book, threads)->UseRealTime();
+    }
+    RegisterBenchmark(("ebook-convert/" + book).c_str(), ebookConvertEpub, book)->Iterations(3);
+  }
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ enum class tNameRule {
 };
 
 /// Reads the text of a book of a kind on the text route from its bytes, measured no further
-/// than shows it larger than `mostBytes` (textsource/textSource.h).
-using tTextSourceOf = tTextSourceResult (*)(const tByteSource& bytes, std::uint64_t mostBytes);
+/// than shows it larger than `mostBytes`, on up to `threads` threads (textsource/textSource.h).
+using tTextSourceOf = tTextSourceResult (*)(const tByteSource& bytes, std::uint64_t mostBytes,
+                                            unsigned threads);
 
 struct tBookKind {
   /// What the kind is called in tests and notes.

@@ -66,7 +66,7 @@ tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
   if (files.keepsIntermediate && platform::nameIsTaken(files.intermediate)) {
     return failed(tOutcome::intermediateTaken);
   }
-  tTextSourceResult text = readText(*book.source, kLargestText);
+  tTextSourceResult text = readText(*book.source, kLargestText, compression.threads);
   if (!text.source) return failed(outcomeOf(text.failure), text.detail);
   const tTextSource& source = *text.source;
   if (source.size > kLargestText) return failed(tOutcome::tooLarge);

@@ -1,9 +1,14 @@
 #include "textsource/epubSource.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,6 +39,10 @@ constexpr std::string_view kBetweenDocuments = "\n\n";
 // The documents' texts are kept from measuring to reading while they take no more than this;
 // a larger book's are made again as they are read, one at a time.
 constexpr std::uint64_t kMostKeptText = 16 << 20;
+// Documents are measured a group at a time, the group's documents shared out among the threads:
+// at most this many of them, declared together at most one document's largest size, so that the
+// texts in hand at once stay within that size, however many threads there are.
+constexpr std::size_t kMostInGroup = 64;
 
 tTextSourceResult refused(tSourceFailure failure, std::string detail) {
   return {std::nullopt, failure, std::move(detail)};
@@ -186,6 +195,16 @@ bool isXhtml(std::string_view mediaType) {
   return mediaType == "application/xhtml+xml" || mediaType == "text/html";
 }
 
+// A spine document as read: its text, or nothing where it gave none, and what is to be told of
+// it.
+struct tDocument {
+  std::optional<std::string> text = std::nullopt;
+  std::optional<std::string> note = std::nullopt;
+  std::uint64_t inflated = 0;
+  // It could not be read from the disk: no fault of the book's.
+  bool unreadable = false;
+};
+
 class tEpubBook {
  public:
   explicit tEpubBook(tZipArchive archive) : archive_(std::move(archive)) {}
@@ -218,32 +237,43 @@ class tEpubBook {
   std::vector<std::string>& notes() { return notes_; }
   std::size_t documents() const { return documents_.size(); }
 
-  // The text of the spine's `index`th document; nothing, with a note, where it cannot be read.
-  std::optional<std::string> documentText(std::size_t index, bool noting) {
-    const std::string& name = documents_[index];
-    const tZipEntry* entry = archive_.find(name);
-    if (!entry) {
-      if (noting) note("the document " + name + " is missing, passed over");
-      return std::nullopt;
-    }
-    const tZipRead read = archive_.read(*entry, kLargestEpubDocument);
-    if (!read.bytes) {
-      unreadable_ = unreadable_ || read.failure.unreadable;
-      if (noting) note("the document " + name + " " + read.failure.cause + ", passed over");
-      return std::nullopt;
-    }
-    inflated_ += read.bytes->size();
-    const tDeclaredCharset charset = charsetOf(*read.bytes);
-    if (noting && !charset.unknown.empty()) {
-      note("the document " + name + " declares the encoding " + charset.unknown +
-           ", read as UTF-8");
-    }
-    return markupText(utf8Of(*read.bytes, charset.charset));
+  // The size the archive declares for the spine's `index`th document; 0 for a missing one.
+  std::uint64_t declaredSize(std::size_t index) const {
+    const tZipEntry* entry = archive_.find(documents_[index]);
+    return entry ? entry->size : 0;
   }
 
-  std::uint64_t inflated() const { return inflated_; }
-  // True once a document could not be read from the disk: no fault of the book's.
-  bool unreadable() const { return unreadable_; }
+  // The spine's `index`th document read; safe on several threads at once, as the archive's
+  // reads take turns.
+  tDocument document(std::size_t index) const {
+    const std::string& name = documents_[index];
+    const tZipEntry* entry = archive_.find(name);
+    if (!entry) return {.note = "the document " + name + " is missing, passed over"};
+    const tZipRead read = archive_.read(*entry, kLargestEpubDocument);
+    if (!read.bytes) {
+      return {.note = "the document " + name + " " + read.failure.cause + ", passed over",
+              .unreadable = read.failure.unreadable};
+    }
+    tDocument document{.inflated = read.bytes->size()};
+    const tDeclaredCharset charset = charsetOf(*read.bytes);
+    if (!charset.unknown.empty()) {
+      document.note =
+          "the document " + name + " declares the encoding " + charset.unknown + ", read as UTF-8";
+    }
+    document.text = markupText(utf8Of(*read.bytes, charset.charset));
+    return document;
+  }
+
+  // At most kMostNotes notes are told; the last of them says how many more there were.
+  void note(std::string text) {
+    if (++noted_ < kMostNotes) {
+      notes_.push_back(std::move(text));
+    } else {
+      notes_.resize(kMostNotes - 1);
+      notes_.push_back("and " + std::to_string(noted_ - kMostNotes + 1) +
+                       " more of the book's documents, passed over");
+    }
+  }
 
  private:
   std::optional<tTextSourceResult> drmLock() {
@@ -295,25 +325,12 @@ class tEpubBook {
     return item;
   }
 
-  // At most kMostNotes notes are told; the last of them says how many more there were.
-  void note(std::string text) {
-    if (++noted_ < kMostNotes) {
-      notes_.push_back(std::move(text));
-    } else {
-      notes_.resize(kMostNotes - 1);
-      notes_.push_back("and " + std::to_string(noted_ - kMostNotes + 1) +
-                       " more of the book's documents, passed over");
-    }
-  }
-
   tZipArchive archive_;
   tPackage package_;
   std::string folder_;
   std::vector<std::string> documents_;
   std::vector<std::string> notes_;
   std::size_t noted_ = 0;
-  std::uint64_t inflated_ = 0;
-  bool unreadable_ = false;
 };
 
 // Each document's text as measured: its size, 0 where it gave none, and the texts themselves
@@ -348,8 +365,8 @@ class tEpubReader {
     const std::vector<std::size_t>& sizes = measured_.sizes;
     for (; next_ < sizes.size(); ++next_) {
       if (sizes[next_] == 0) continue;
-      auto text = measured_.texts.empty() ? book_->documentText(next_, false)
-                                          : std::move(measured_.texts[next_]);
+      auto text =
+          measured_.texts.empty() ? book_->document(next_).text : std::move(measured_.texts[next_]);
       if (!text || text->size() != sizes[next_]) return false;
       text_.clear();
       if (!first_) text_ += kBetweenDocuments;
@@ -375,11 +392,68 @@ class tEpubReader {
   bool ended_ = false;
 };
 
+// The book's bytes read one call at a time, as documents are read on several threads.
+tByteSource readInTurn(const tByteSource& bytes) {
+  auto turn = std::make_shared<std::mutex>();
+  return {bytes.size,
+          [turn, readAt = bytes.readAt](std::uint64_t offset, std::span<unsigned char> out) {
+            const std::lock_guard lock(*turn);
+            return readAt(offset, out);
+          }};
+}
+
+// Where the group of documents that starts at `first` ends: at most kMostInGroup documents,
+// declared at most kLargestEpubDocument together, and never none.
+std::size_t groupEnd(const tEpubBook& book, std::size_t first) {
+  std::size_t end = first + 1;
+  std::uint64_t declared = book.declaredSize(first);
+  for (; end < book.documents() && end - first < kMostInGroup; ++end) {
+    declared += book.declaredSize(end);
+    if (declared > kLargestEpubDocument) break;
+  }
+  return end;
+}
+
+// The documents from `first` to `end` read, shared out among the caller's thread and at most
+// `threads` - 1 more. What a thread throws is thrown here, once every thread is done.
+std::vector<tDocument> readGroup(const tEpubBook& book, std::size_t first, std::size_t end,
+                                 unsigned threads) {
+  std::vector<tDocument> group(end - first);
+  std::atomic<std::size_t> next = first;
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t index = next++; index < end; index = next++) {
+        group[index - first] = book.document(index);
+      }
+    } catch (...) {
+      const std::lock_guard lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      next = end;
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      while (helpers.size() + 1 < std::min<std::size_t>(threads, end - first)) {
+        helpers.emplace_back(work);
+      }
+    } catch (const std::system_error&) {
+      // The system has no more threads to give: the ones started, and the caller's, do the work.
+    }
+    work();
+  }
+  if (failure) std::rethrow_exception(failure);
+  return group;
+}
+
 }  // namespace
 
-tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes) {
+tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
+                                   unsigned threads) {
   tZipFailure failure;
-  auto archive = tZipArchive::open(bytes, failure);
+  auto archive = tZipArchive::open(readInTurn(bytes), failure);
   if (!archive) return refused(failure);
   auto book = std::make_shared<tEpubBook>(std::move(*archive));
   if (auto refusal = book->readStructure()) return std::move(*refusal);
@@ -387,21 +461,28 @@ tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostB
   tMeasured measured;
   bool keeping = true;
   std::uint64_t size = 0;
-  for (std::size_t index = 0; index < book->documents() && size <= mostBytes; ++index) {
-    auto text = book->documentText(index, true);
-    if (book->inflated() > kLargestEpubText) {
-      return refused(tSourceFailure::invalidBook, "its documents inflate to more than 1 GiB");
+  std::uint64_t inflated = 0;
+  for (std::size_t first = 0; first < book->documents() && size <= mostBytes;) {
+    const std::size_t end = groupEnd(*book, first);
+    for (tDocument& document : readGroup(*book, first, end, threads)) {
+      if (document.note) book->note(std::move(*document.note));
+      inflated += document.inflated;
+      if (inflated > kLargestEpubText) {
+        return refused(tSourceFailure::invalidBook, "its documents inflate to more than 1 GiB");
+      }
+      if (document.unreadable) return refused(tSourceFailure::cannotRead, {});
+      const std::size_t documentSize = document.text ? document.text->size() : 0;
+      measured.sizes.push_back(documentSize);
+      if (documentSize > 0) size += (size == 0 ? 0 : kBetweenDocuments.size()) + documentSize;
+      keeping = keeping && size <= kMostKeptText;
+      if (keeping) {
+        measured.texts.push_back(document.text ? std::move(*document.text) : std::string());
+      } else {
+        measured.texts.clear();
+      }
+      if (size > mostBytes) break;
     }
-    if (book->unreadable()) return refused(tSourceFailure::cannotRead, {});
-    measured.sizes.push_back(text ? text->size() : 0);
-    const std::size_t documentSize = measured.sizes.back();
-    if (documentSize > 0) size += (size == 0 ? 0 : kBetweenDocuments.size()) + documentSize;
-    keeping = keeping && size <= kMostKeptText;
-    if (keeping) {
-      measured.texts.push_back(text ? std::move(*text) : std::string());
-    } else {
-      measured.texts.clear();
-    }
+    first = end;
   }
   if (size == 0) return refused(tSourceFailure::noText, {});
   tTextSourceResult result;

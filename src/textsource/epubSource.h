@@ -25,5 +25,7 @@ inline constexpr std::uint64_t kLargestEpubDocument = 64 << 20;
 inline constexpr std::uint64_t kLargestEpubText = std::uint64_t{1} << 30;
 
 /// The text of the EPUB book `bytes`, its title the package document's first dc:title; measured
-/// no further than shows it larger than `mostBytes`.
-tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes);
+/// no further than shows it larger than `mostBytes`, its documents read on up to `threads`
+/// threads at once.
+tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
+                                   unsigned threads = 1);

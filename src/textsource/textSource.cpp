@@ -92,7 +92,7 @@ tTextSourceResult utf16Source(const tByteSource& bytes, tUtf16Order order,
 
 }  // namespace
 
-tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes) {
+tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes, unsigned) {
   std::array<unsigned char, kUtf16MarkSize> start{};
   const auto startSize =
       static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size, start.size()));

@@ -43,5 +43,7 @@ struct tTextSourceResult {
 /// The text file `bytes`: its bytes as they are, or, where it starts with the UTF-16 byte-order
 /// mark of either order, the same text as UTF-8 without the mark, read once to measure it. A
 /// text that shows itself larger than `mostBytes` is measured no further: its size is then
-/// above `mostBytes`, and the reader is not to be used.
-tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes);
+/// above `mostBytes`, and the reader is not to be used. A text is read on one thread, whatever
+/// `threads` a book of another kind may be read on.
+tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
+                               unsigned threads = 1);

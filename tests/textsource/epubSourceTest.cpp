@@ -13,10 +13,16 @@ struct tRead {
   std::string text;
   std::optional<std::string> title;
   std::vector<std::string> notes;
+
+  bool operator==(const tRead&) const = default;
 };
 
-tRead readBook(const tTestBytes& book, std::uint64_t most = 1 << 20) {
-  const tTextSourceResult result = epubTextSourceOf(memorySource(book), most);
+void PrintTo(const tRead& read, std::ostream* out) {
+  *out << read.text.size() << " bytes of text, " << read.notes.size() << " notes";
+}
+
+tRead readBook(const tTestBytes& book, std::uint64_t most = 1 << 20, unsigned threads = 1) {
+  const tTextSourceResult result = epubTextSourceOf(memorySource(book), most, threads);
   if (!result.source) {
     const char* failures[] = {"cannot read", "not UTF-16", "invalid", "locked", "no text"};
     return {
@@ -263,4 +269,30 @@ TEST(EpubSource, AHostilePackageCostsTimeAndNotesInProportion) {
   ASSERT_EQ(read.notes.size(), 20u);
   EXPECT_EQ(read.notes.front(), "the spine's item f0 names no document, passed over");
   EXPECT_EQ(read.notes.back(), "and 99983 more of the book's documents, passed over");
+}
+
+TEST(EpubSourceOnThreads, ReadsTheBookAsOneThreadDoes) {
+  // More documents than are read at once, among them missing, damaged and undeclared ones.
+  tEpubBuilder book;
+  for (int i = 0; i < 150; ++i) {
+    book.chapter(numbered("c", i), "<h2>" + numbered("Part ", i) + "</h2>" +
+                                       std::string(static_cast<std::size_t>(i * 37 % 500), 'x'));
+  }
+  book.items[3].inArchive = false;
+  book.items[70].content = "<?xml version=\"1.0\" encoding=\"EBCDIC\"?><p>seventy</p>";
+  book.spine.insert(book.spine.begin() + 100, {"nothing"});
+  tZipBuilder archive = book.archive();
+  for (tZipBuilder::tEntry& entry : archive.entries) {
+    if (entry.name == "OEBPS/c120.xhtml") entry.crc = 0;
+  }
+  const tTestBytes bytes = archive.build();
+  for (const std::uint64_t most : {std::uint64_t{1} << 20, std::uint64_t{9000}}) {
+    const tRead alone = readBook(bytes, most);
+    if (most > bytes.size()) {
+      ASSERT_EQ(alone.notes.size(), 4u) << alone.text;
+    }
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      EXPECT_EQ(readBook(bytes, most, threads), alone) << threads << " threads, " << most;
+    }
+  }
 }
