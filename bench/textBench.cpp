@@ -1,9 +1,10 @@
 // The text side on real text from corpus/ (bench/makeCorpus.sh): cleanup, compression with each
 // search path of this processor and with the literal search of the tests, the whole conversion
 // of a book into an HDB file with each path on one thread and on every core, and Debian's
-// txt2pdbdoc on the same book, so that one run gives every ratio. An EPUB book (Debian's live
-// manual, where live-manual-epub is installed) is converted beside its own text saved as a text
-// file, and beside calibre's ebook-convert where it is installed.
+// txt2pdbdoc on the same book, so that one run gives every ratio. Two EPUB books (Debian's live
+// manual, where live-manual-epub is installed, and the corpus's Bible made a book of prose) are
+// converted beside their own texts saved as text files, read alone on one thread and on every
+// core, and converted by calibre's ebook-convert where it is installed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
