@@ -1,10 +1,12 @@
-"""A build for another host (big-endian, 32-bit) against the x86-64 program: the same texts,
-databases, EPUB books and batches give the same output, status and files, byte for byte. The
-x86-64 program is TREVANTO_REFERENCE_BINARY; exits with 77 where there is none, or where this
-build is that program itself."""
+"""A build for another host (big-endian, 32-bit, Windows) against the x86-64 Linux program: the
+same texts, databases, EPUB books and batches give the same output, status and files, byte for
+byte; on Windows, whose lines end in CR LF, the same lines. The x86-64 program is
+TREVANTO_REFERENCE_BINARY; exits with 77 where there is none, or where this build is that
+program itself."""
 
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -12,8 +14,11 @@ import sys
 import io
 import zipfile
 
+import itertools
+import unittest
+
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, sample_book
+from cliSupport import ON_WINDOWS, CliTestCase, build_pdb, doc_header, sample_book
 
 REFERENCE = os.environ.get("TREVANTO_REFERENCE_BINARY", "")
 CORPUS = os.path.join(os.environ.get("TREVANTO_SOURCE_DIR", ""), "corpus")
@@ -91,23 +96,42 @@ def epubs():
     }
 
 
+def linux_lines(output):
+    """`output` with its lines ended as on Linux; on Windows without the note that no program
+    opens a file of an extension that the test's desktop has no program for (as "x.pdb.hak"),
+    which any name opens on the Linux test's desktop."""
+    output = output.replace(b"\r\n", b"\n")
+    if ON_WINDOWS:
+        output = re.sub(rb"(?m)^note: no program could be started to open .*\.(?!hdb\n)\w+\n",
+                        b"", output)
+    return output
+
+
 class SameOnEveryHost(CliTestCase):
+    runs = itertools.count()
+
     def outcome(self, program, prefix, files, arguments):
-        """Stdout, status and every file of a run in a fresh folder."""
-        folder = os.path.join(self.root, "run" + str(len(os.listdir(self.root))))
+        """Stdout, its lines ended as on Linux, status and every file of a run in a fresh folder,
+        once the desktop opener that a Windows run may start is gone."""
+        folder = os.path.join(self.root, "run" + str(next(self.runs)))
         os.mkdir(folder)
         for name, content in files.items():
             with open(os.path.join(folder, name), "wb") as out:
                 out.write(content)
+        # Each program records its hand-offs by the path its own system knows.
+        environment = self.environment()
+        if program == REFERENCE:
+            environment["TREVANTO_HANDOFF_RECORD"] = self.handoff_record
         completed = subprocess.run(prefix + [program, *arguments], cwd=folder,
-                                   env=self.environment(), stdin=subprocess.DEVNULL,
+                                   env=environment, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, timeout=600)
+        self.wait_for_openers()
         left = {}
         for name in sorted(os.listdir(folder)):
             with open(os.path.join(folder, name), "rb") as made:
                 left[name] = made.read()
         shutil.rmtree(folder)
-        return completed.stdout, completed.returncode, left
+        return linux_lines(completed.stdout), completed.returncode, left
 
     def assert_same(self, files, *arguments):
         here = self.outcome(cliSupport.BINARY, cliSupport.PREFIX, files, arguments)
@@ -133,6 +157,8 @@ class SameOnEveryHost(CliTestCase):
             with self.subTest(name):
                 self.assert_same({name: book}, name, "Owner")
 
+    @unittest.skipIf(ON_WINDOWS, "Windows lists a folder in an order of its own, and its names "
+                     "differ in case alone: book.pdb and BOOK.PDB make the same HDB file")
     def test_a_batch_over_them_all(self):
         files = {**databases(), **epubs(), "notes.txt": b"Some notes.\r\n",
                  "pdbnotes.txt": b"kept\n"}
