@@ -48,6 +48,7 @@ part aarch64 cmake --workflow --preset aarch64
 part i686 cmake --workflow --preset i686
 part sanitizers cmake --workflow --preset sanitizers
 part thread-sanitizer cmake --workflow --preset thread-sanitizer
+# Windows under wine, comparing its books with the release build's too.
 part windows cmake --workflow --preset windows
 part readme python3 tests/setup/testReadmeFirstCommand.py
 
