@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace {
 
@@ -24,24 +25,38 @@ void append(tTestBytes& out, const std::string& text) {
 }
 
 std::uint32_t crcOf(const tTestBytes& bytes) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> values{};
+    for (std::uint32_t n = 0; n < values.size(); ++n) {
+      std::uint32_t crc = n;
+      for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+      values[n] = crc;
+    }
+    return values;
+  }();
   std::uint32_t crc = 0xFFFFFFFF;
-  for (const unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
-  }
+  for (const unsigned char byte : bytes) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFF;
 }
 
-// The fields the local header and the directory header share, from "version needed" on.
-void putCommonFields(tTestBytes& out, const tZipBuilder::tEntry& entry, const tTestBytes& packed) {
+// The fields the local header and the directory header share, from "version needed" to the
+// size.
+tTestBytes commonFields(const tZipBuilder::tEntry& entry, bool deflate, const tTestBytes& packed) {
+  tTestBytes out;
   put16(out, 20);
   put16(out, entry.flags);
-  put16(out, entry.method.value_or(entry.deflate ? 8 : 0));
+  put16(out, entry.method.value_or(deflate ? 8 : 0));
   put32(out, 0);  // time and date
   put32(out, entry.crc.value_or(crcOf(entry.content)));
   put32(out, static_cast<std::uint32_t>(packed.size()));
   put32(out, entry.size.value_or(static_cast<std::uint32_t>(entry.content.size())));
-  put16(out, static_cast<std::uint32_t>(entry.name.size()));
+  return out;
+}
+
+// The common fields, then the lengths of the name and of the extra field.
+void putFields(tTestBytes& out, const tTestBytes& fields, const std::string& name) {
+  out.insert(out.end(), fields.begin(), fields.end());
+  put16(out, static_cast<std::uint32_t>(name.size()));
   put16(out, 0);  // extra field
 }
 
@@ -80,18 +95,26 @@ tTestBytes bytesOf(const std::string& text) {
 tTestBytes tZipBuilder::build() const {
   tTestBytes out;
   tTestBytes directory;
-  for (tEntry entry : entries) {
-    entry.deflate = entry.deflate && kDeflates;
-    const tTestBytes packed = entry.deflate ? deflated(entry.content) : entry.content;
-    const auto localHeader = static_cast<std::uint32_t>(out.size());
-    put32(out, 0x04034B50);
-    putCommonFields(out, entry, packed);
-    append(out, entry.name);
-    out.insert(out.end(), packed.begin(), packed.end());
-
+  // Each entry's local header and common fields, by name, for the entries that share its data.
+  std::map<std::string, std::pair<std::uint32_t, tTestBytes>> written;
+  for (const tEntry& entry : entries) {
+    if (!entry.dataOf.empty()) {
+      // Nothing of its own in the archive: its directory header is the other entry's.
+      written[entry.name] = written.at(entry.dataOf);
+    } else {
+      const bool deflate = entry.deflate && kDeflates;
+      const tTestBytes packed = deflate ? deflated(entry.content) : entry.content;
+      written[entry.name] = {static_cast<std::uint32_t>(out.size()),
+                             commonFields(entry, deflate, packed)};
+      put32(out, 0x04034B50);
+      putFields(out, written[entry.name].second, entry.name);
+      append(out, entry.name);
+      out.insert(out.end(), packed.begin(), packed.end());
+    }
+    const auto& [localHeader, fields] = written[entry.name];
     put32(directory, 0x02014B50);
     put16(directory, 20);  // version made by
-    putCommonFields(directory, entry, packed);
+    putFields(directory, fields, entry.name);
     put16(directory, 0);  // comment
     put16(directory, 0);  // disk
     put16(directory, 0);  // internal attributes

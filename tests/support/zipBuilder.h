@@ -20,6 +20,9 @@ struct tZipBuilder {
     std::optional<std::uint32_t> crc{};
     std::optional<std::uint32_t> size{};
     std::uint16_t flags = 0;
+    /// The name of an earlier entry whose data this one names too, as a zip bomb names one
+    /// piece of data many times; this entry's own content is then unused.
+    std::string dataOf{};
   };
   std::vector<tEntry> entries;
   std::string comment;

@@ -296,3 +296,29 @@ TEST(EpubSourceOnThreads, ReadsTheBookAsOneThreadDoes) {
     }
   }
 }
+
+TEST(EpubSource, ABookWhoseDocumentsInflateBeyondTheLimitIsRefused) {
+  if (!zipInflates()) GTEST_SKIP() << "this build inflates nothing";
+  // One document of 60 MiB that further names share, as a zip bomb's do: 16 names inflate to
+  // 960 MiB, 18 to 1080 MiB, from an archive of some 60 KiB.
+  const auto bomb = [](int names) {
+    tEpubBuilder book = twoChapters();
+    // A comment, which costs the reader little beyond its inflating.
+    book.chapter("big0", "<!--" + std::string(60 << 20, 'x') + "--><p>x</p>");
+    tZipBuilder archive = book.archive();
+    for (int i = 1; i < names; ++i) {
+      book.items.push_back({.id = numbered("big", i), .href = numbered("big", i) + ".xhtml"});
+      book.spine.push_back({numbered("big", i)});
+      archive.entries.push_back(
+          {.name = "OEBPS/" + numbered("big", i) + ".xhtml", .dataOf = "OEBPS/big0.xhtml"});
+    }
+    // The package document that names them all.
+    archive.entries[2] = book.archive().entries[2];
+    return archive.build();
+  };
+  std::string within = "One\n\nFirst.\n\nSecond.";
+  for (int i = 0; i < 16; ++i) within += "\n\nx";
+  EXPECT_EQ(readBook(bomb(16), std::uint64_t{1} << 30).text, within + "\n");
+  EXPECT_EQ(readBook(bomb(18), std::uint64_t{1} << 30).text,
+            "[invalid: its documents inflate to more than 1 GiB]");
+}
