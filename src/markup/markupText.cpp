@@ -203,8 +203,9 @@ class tTextWriter {
     std::size_t end = at + 1;
     // Tested without a branch for each space, which would be taken once a word.
     for (; end + 1 < text.size(); ++end) {
-      const bool spaceBeforePlain = (text[end] == ' ') & isPlain(text[end + 1]);
-      if (!(isPlain(text[end]) | spaceBeforePlain)) break;
+      const unsigned spaceBeforePlain =
+          static_cast<unsigned>(text[end] == ' ') & static_cast<unsigned>(isPlain(text[end + 1]));
+      if ((static_cast<unsigned>(isPlain(text[end])) | spaceBeforePlain) == 0) break;
     }
     if (end + 1 == text.size() && isPlain(text[end])) ++end;
     return end;
