@@ -124,26 +124,49 @@ class tPendingOffsets {
   std::vector<std::uint32_t> offsets_;
 };
 
-// The next block of the text, of up to 4096 of the `unread` bytes. Nothing is read past the
-// size measured at the start, however the text grows meanwhile; a text that yields less, by a
-// failed read or because it shrank, cannot be read.
-tBuf readBlock(const tTextReader& read, std::uint64_t unread) {
-  tBuf block;
-  block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kReadBuffer);
-  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, unread));
-  if (!read({block.bytes.get(), wanted})) throw tReadFailed{};
-  block.length = static_cast<std::uint32_t>(wanted);
-  return block;
-}
+// The text's blocks of 4096 bytes, in order. Nothing is read past the size measured at the
+// start, however the text grows meanwhile; a text that yields less, by a failed read or because
+// it shrank, cannot be read. Each block is read with the byte after it, which starts the next:
+// where a block ends with CR and the next begins with LF, the pair is one line end, as anywhere
+// else in the text, and the CR is dropped.
+class tTextBlocks {
+ public:
+  tTextBlocks(const tTextReader& read, std::uint64_t textSize) : read_(read), unread_(textSize) {}
 
-// The next `count` blocks of the text from `read` bytes on.
-tBlockBatch readBatch(const tTextReader& text, std::uint64_t textSize, std::size_t count,
-                      std::uint64_t& read) {
-  tBlockBatch batch;
-  while (batch.size() < count) {
-    batch.push_back(readBlock(text, textSize - read));
-    read += batch.back().length;
+  tBuf next() {
+    tBuf block;
+    block.bytes = std::make_unique_for_overwrite<unsigned char[]>(kReadBuffer);
+    unsigned char* bytes = block.bytes.get();
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, unread_));
+    unread_ -= wanted;
+    const std::size_t carried = haveNext_ ? 1 : 0;
+    bytes[0] = next_;
+    const std::size_t ahead = unread_ > 0 ? 1 : 0;
+    if (!read_({bytes + carried, wanted - carried + ahead})) throw tReadFailed{};
+    block.length = static_cast<std::uint32_t>(wanted);
+    haveNext_ = ahead > 0;
+    if (haveNext_) {
+      next_ = bytes[wanted];
+      if (bytes[wanted - 1] == kCarriageReturn && next_ == kLineFeed) --block.length;
+    }
+    return block;
   }
+
+ private:
+  static constexpr unsigned char kCarriageReturn = 0x0D;
+  static constexpr unsigned char kLineFeed = 0x0A;
+
+  const tTextReader& read_;
+  std::uint64_t unread_;
+  // The first byte of the next block, read with this one.
+  bool haveNext_ = false;
+  unsigned char next_ = 0;
+};
+
+// The next `count` blocks of the text.
+tBlockBatch readBatch(tTextBlocks& blocks, std::size_t count) {
+  tBlockBatch batch;
+  while (batch.size() < count) batch.push_back(blocks.next());
   return batch;
 }
 
@@ -153,7 +176,7 @@ tBlockBatch readBatch(const tTextReader& text, std::uint64_t textSize, std::size
 void putTextRecords(tDatabaseOutput& out, const tTextReader& text, std::uint64_t textSize,
                     const tCompression& compression) {
   const std::uint16_t textRecords = textRecordCount(textSize);
-  std::uint64_t bytesRead = 0;
+  tTextBlocks blocks(text, textSize);
   std::uint32_t recordsRead = 0;
   std::uint32_t recordsWritten = 0;
   tPendingOffsets offsets;
@@ -163,7 +186,7 @@ void putTextRecords(tDatabaseOutput& out, const tTextReader& text, std::uint64_t
     while (recordsRead < textRecords && pool.hasRoom()) {
       const std::size_t count =
           std::min<std::size_t>(tCompressionPool::kBlocksPerBatch, textRecords - recordsRead);
-      pool.handIn(readBatch(text, textSize, count, bytesRead));
+      pool.handIn(readBatch(blocks, count));
       recordsRead += static_cast<std::uint32_t>(count);
     }
     if (!pool.holdsBatches()) break;

@@ -1,7 +1,8 @@
 #pragma once
 // Writing a text file as a PalmDoc database: record 0, then one compressed record per block of
 // 4096 bytes of text, each block cleaned and compressed by itself, on as many threads as the
-// caller asks for.
+// caller asks for. A CR that ends a block is dropped where the next block begins with LF: the
+// pair is one line end, as within a block.
 
 #include <cstdint>
 #include <span>

@@ -374,15 +374,13 @@ def waiting_writer(test, fifo):
 
 
 def cleaned_text(text):
-    """What the text records of a text file hold once decoded: each block of 4096 bytes without
-    the bytes 0x00 to 0x08, every line end a single LF."""
+    """What the text records of a text file hold once decoded: the text without the bytes 0x00
+    to 0x08, every line end a single LF, whatever block boundary a CR LF pair straddles."""
     cleaned = bytearray()
-    for start in range(0, len(text), 4096):
-        block = text[start:start + 4096]
-        for i, byte in enumerate(block):
-            if byte <= 0x08 or (byte == 0x0D and block[i + 1:i + 2] == b"\n"):
-                continue
-            cleaned.append(0x0A if byte == 0x0D else byte)
+    for i, byte in enumerate(text):
+        if byte <= 0x08 or (byte == 0x0D and text[i + 1:i + 2] == b"\n"):
+            continue
+        cleaned.append(0x0A if byte == 0x0D else byte)
     return bytes(cleaned)
 
 

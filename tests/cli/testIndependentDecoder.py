@@ -21,8 +21,8 @@ def records(database):
 
 
 def varied_text():
-    """Several blocks: words and line ends of both kinds, a CR LF cut by a block boundary, control
-    bytes, high bytes, long runs."""
+    """Several blocks: words and line ends of both kinds, a CR LF cut by a block boundary (one
+    line end all the same), control bytes, high bytes, long runs."""
     rng = random.Random(5)
     words = [b"the ", b"Lord ", b"said ", b"unto ", b"Moses, ", b"\xc3\xa9t\xc3\xa9 ", b"\t",
              b"\r\n", b"\n", b"\r", b"\x01", b"    ", b"\x7f\x80\xff", b"aaaaaaaaaaaaaaa"]

@@ -134,6 +134,43 @@ TEST(PdbWriter, TextLengthCountsWhatCleanupRemoves) {
   EXPECT_EQ(decodePalmDoc(slice(database, 112, database.size())), (tTestBytes{'a', '\n', 'b'}));
 }
 
+// The text the records of `database` hold, decoded one after the other.
+tTestBytes decodedText(const tTestBytes& database) {
+  const std::size_t records = big16(database, 76);
+  tTestBytes text;
+  for (std::size_t k = 1; k < records; ++k) {
+    const std::size_t end = k + 1 < records ? big32(database, 78 + 8 * (k + 1)) : database.size();
+    const auto record = decodePalmDoc(slice(database, big32(database, 78 + 8 * k), end));
+    EXPECT_TRUE(record);
+    if (record) text.insert(text.end(), record->begin(), record->end());
+  }
+  return text;
+}
+
+TEST(PdbWriter, ACrLfPairSplitBetweenBlocksIsOneLineEnd) {
+  // Every block but the last ends with CR and the next begins with LF, over several batches;
+  // each pair is one line end, as it is within a block, and the header counts the text's bytes.
+  tTestBytes text;
+  tTestBytes expected;
+  for (int block = 0; block < 40; ++block) {
+    const tTestBytes line(4094, static_cast<unsigned char>('a' + block % 26));
+    text.push_back(block == 0 ? '>' : '\n');
+    text.insert(text.end(), line.begin(), line.end());
+    text.push_back('\r');
+    expected.push_back(block == 0 ? '>' : '\n');
+    expected.insert(expected.end(), line.begin(), line.end());
+  }
+  for (const char byte : std::string("\nend\r")) text.push_back(static_cast<unsigned char>(byte));
+  for (const char byte : std::string("\nend\n")) {
+    expected.push_back(static_cast<unsigned char>(byte));
+  }
+  for (unsigned threads : {1u, 4u}) {
+    const tTestBytes database = databaseOf(text, {fastestSearch(), threads});
+    EXPECT_EQ(big32(database, big32(database, 78) + 4), text.size());
+    EXPECT_EQ(decodedText(database), expected) << threads << " threads";
+  }
+}
+
 TEST(PdbWriter, ABlockOfControlBytesIsAnEmptyRecord) {
   tTestBytes text(4096, 0x01);
   text.push_back('z');
