@@ -18,6 +18,10 @@ tTextReader readerFrom(tByteSource bytes, std::uint64_t offset) {
   };
 }
 
+// The byte-order mark that some editors write at the start of a UTF-8 text, and that is no
+// part of its text.
+constexpr std::array<unsigned char, 3> kUtf8Mark = {0xEF, 0xBB, 0xBF};
+
 // UTF-16 is read this many bytes at a time.
 constexpr std::size_t kUtf16Chunk = 1 << 16;
 
@@ -93,12 +97,15 @@ tTextSourceResult utf16Source(const tByteSource& bytes, tUtf16Order order,
 }  // namespace
 
 tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes, unsigned) {
-  std::array<unsigned char, kUtf16MarkSize> start{};
+  std::array<unsigned char, std::max(kUtf16MarkSize, kUtf8Mark.size())> start{};
   const auto startSize =
       static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size, start.size()));
   if (!bytes.readAt(0, std::span(start).first(startSize))) return {};
   if (const auto order = utf16OrderOf(std::span(start).first(startSize))) {
     return utf16Source(bytes, *order, mostBytes);
   }
-  return {tTextSource{bytes.size, readerFrom(bytes, 0)}, {}};
+  // UTF-8 behind its mark: the text is what follows the mark.
+  const std::uint64_t text =
+      std::ranges::equal(std::span(start).first(startSize), kUtf8Mark) ? kUtf8Mark.size() : 0;
+  return {tTextSource{bytes.size - text, readerFrom(bytes, text)}, {}};
 }

@@ -151,9 +151,9 @@ class TextRouteOnEveryCore(CliTestCase):
                 self.assertEqual(self.files(), ["notes.txt"])
 
 
-class Utf16Texts(CliTestCase):
-    """A text saved as UTF-16, with its byte-order mark, is the same book as the text saved as
-    UTF-8: the same records, the same HDB file."""
+class MarkedTexts(CliTestCase):
+    """A text saved as UTF-16, with its byte-order mark, or as UTF-8 with one, is the same book
+    as the text saved as UTF-8 without it: the same records, the same HDB file."""
 
     TEXT = ("Grüße aus Köln – 你好, 世界 – \U0001F4D6\r\n" * 400).encode()
 
@@ -165,17 +165,21 @@ class Utf16Texts(CliTestCase):
         self.assertEqual((result.stdout, result.status), (b"\n" + created("Grüße pdb.hdb"), 0))
         return [self.read(os.path.join(folder, "Grüße pdb." + kind)) for kind in ("pdb", "hdb")]
 
-    def test_little_and_big_endian_texts_give_the_books_of_their_utf8_twin(self):
+    def test_utf16_and_marked_utf8_texts_give_the_books_of_their_utf8_twin(self):
         text = self.TEXT.decode()
         self.assertGreater(len(self.TEXT), 4 * 4096, "characters cut by the blocks")
         twin = self.converted("utf8", self.TEXT)
         for folder, content in [("le", b"\xff\xfe" + text.encode("utf-16-le")),
-                                ("be", b"\xfe\xff" + text.encode("utf-16-be"))]:
+                                ("be", b"\xfe\xff" + text.encode("utf-16-be")),
+                                ("marked utf8", b"\xef\xbb\xbf" + self.TEXT)]:
             with self.subTest(folder):
                 self.assertEqual(self.converted(folder, content), twin)
 
     def test_a_mark_alone_is_an_empty_text(self):
-        self.assertEqual(self.converted("mark", b"\xff\xfe"), self.converted("empty", b""))
+        empty = self.converted("empty", b"")
+        for folder, mark in [("utf16", b"\xff\xfe"), ("utf8", b"\xef\xbb\xbf")]:
+            with self.subTest(folder):
+                self.assertEqual(self.converted(folder, mark), empty)
 
     def test_a_broken_utf16_text_is_refused_and_nothing_is_written(self):
         for content in [b"\xff\xfe" + "ab".encode("utf-16-le") + b"c",

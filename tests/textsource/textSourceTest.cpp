@@ -35,7 +35,7 @@ tByteSource failingAfter(const tTestBytes& bytes, std::uint64_t readable) {
 
 }  // namespace
 
-TEST(TextSource, ATextIsItsBytesOrTheUtf8OfItsUtf16) {
+TEST(TextSource, ATextIsItsBytesBehindAUtf8MarkOrTheUtf8OfItsUtf16) {
   struct tCase {
     const char* what;
     tTestBytes bytes;
@@ -45,7 +45,9 @@ TEST(TextSource, ATextIsItsBytesOrTheUtf8OfItsUtf16) {
       {"empty", {}, {}},
       {"one byte", {'a'}, {'a'}},
       {"plain, any bytes", bytesOf("a\r\n\xFF\xFE\x00z"s), bytesOf("a\r\n\xFF\xFE\x00z"s)},
-      {"UTF-8's mark stays", bytesOf("\xEF\xBB\xBFx"), bytesOf("\xEF\xBB\xBFx")},
+      {"UTF-8 behind its mark", bytesOf("\xEF\xBB\xBFx\xEF\xBB\xBF"), bytesOf("x\xEF\xBB\xBF")},
+      {"UTF-8's mark alone", bytesOf("\xEF\xBB\xBF"), {}},
+      {"a part of the mark", bytesOf("\xEF\xBB"), bytesOf("\xEF\xBB")},
       {"UTF-16, little-endian", {0xFF, 0xFE, 'h', 0, 0xE9, 0, 0xAC, 0x20}, bytesOf("h\xC3\xA9€")},
       {"UTF-16, big-endian", {0xFE, 0xFF, 0, 'h', 0xD8, 0x3D, 0xDC, 0xD6}, bytesOf("h📖")},
       {"the mark alone", {0xFF, 0xFE}, {}},
