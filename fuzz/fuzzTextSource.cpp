@@ -1,16 +1,19 @@
 // Any bytes as a text file: its source must give exactly the size it measured, no byte more; a
-// text without the UTF-16 mark must come out as it went in, and one with it as valid UTF-8, the
-// same whether it is decoded in one piece or byte by byte.
+// text without a byte-order mark must come out as it went in, one behind UTF-8's mark as it
+// follows the mark, and one behind UTF-16's or UTF-32's as valid UTF-8, the same whether it is
+// decoded in one piece or byte by byte.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "common/utf8.h"
 #include "support/memorySource.h"
 #include "textsource/textSource.h"
-#include "textsource/utf16.h"
+#include "textsource/wideText.h"
 
 namespace {
 
@@ -64,15 +67,15 @@ bool isUtf8(std::span<const unsigned char> text) {
   return true;
 }
 
-void checkUtf16(std::span<const unsigned char> bytes, const tText& read) {
-  const auto order = utf16OrderOf(bytes);
-  const auto utf16 = bytes.subspan(kUtf16MarkSize);
-  tUtf16ToUtf8 whole(*order);
+void checkWide(std::span<const unsigned char> bytes, const tText& read) {
+  const tWideForm form = *wideFormOf(bytes);
+  const auto wide = bytes.subspan(form.markSize());
+  tWideToUtf8 whole(form);
   tText wholeText;
-  if (!whole.add(utf16, wholeText) || !whole.endsWhole()) std::abort();
-  tUtf16ToUtf8 byByte(*order);
+  if (!whole.add(wide, wholeText) || !whole.endsWhole()) std::abort();
+  tWideToUtf8 byByte(form);
   tText byByteText;
-  for (const unsigned char byte : utf16) {
+  for (const unsigned char byte : wide) {
     if (!byByte.add(std::span(&byte, 1), byByteText)) std::abort();
   }
   if (wholeText != read || byByteText != read || !isUtf8(read)) std::abort();
@@ -84,16 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const unsigned char> bytes(data, size);
   const tTextSourceResult result = textSourceOf(memorySource(bytes), 1 << 24);
   if (!result.source) {
-    if (!utf16OrderOf(bytes)) std::abort();  // only a UTF-16 text can fail in memory
+    if (!wideFormOf(bytes)) std::abort();  // only UTF-16 or UTF-32 can fail in memory
     return 0;
   }
   const std::size_t piece = size == 0 ? 1 : std::max<std::size_t>(1, data[size - 1]);
   const auto read = readWhole(*result.source, piece);
   if (!read) std::abort();
-  if (!utf16OrderOf(bytes)) {
-    if (!std::equal(read->begin(), read->end(), bytes.begin(), bytes.end())) std::abort();
+  if (!wideFormOf(bytes)) {
+    const std::string_view head(reinterpret_cast<const char*>(data),
+                                std::min<std::size_t>(size, 3));
+    const auto text = bytes.subspan(head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
+    if (!std::equal(read->begin(), read->end(), text.begin(), text.end())) std::abort();
     return 0;
   }
-  checkUtf16(bytes, *read);
+  checkWide(bytes, *read);
   return 0;
 }

@@ -25,9 +25,9 @@ enum class tOutcome {
   noText,
   /// The text could not be read to the size it had when it was opened.
   cannotRead,
-  /// The text starts with the UTF-16 byte-order mark, but a surrogate has no pair or the last
-  /// character is cut short.
-  notUtf16,
+  /// The text starts with the byte-order mark of UTF-16 or UTF-32, but is not of that form to
+  /// its end; the reason names the form.
+  notItsForm,
   /// The book, or the HDB file it would become, is larger than its format holds.
   tooLarge,
   // Refusals: a file that must not be written, or must not be written over.

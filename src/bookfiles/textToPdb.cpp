@@ -44,8 +44,8 @@ tOutcome outcomeOf(tSourceFailure failure) {
   switch (failure) {
     case tSourceFailure::cannotRead:
       break;
-    case tSourceFailure::notUtf16:
-      return tOutcome::notUtf16;
+    case tSourceFailure::notItsForm:
+      return tOutcome::notItsForm;
     case tSourceFailure::invalidBook:
       return tOutcome::invalidBook;
     case tSourceFailure::lockedByDrm:

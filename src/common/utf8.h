@@ -1,6 +1,12 @@
 #pragma once
 // Characters written as UTF-8.
 
+#include <string_view>
+
+/// The byte-order mark that some editors write at the start of a UTF-8 text: no part of the
+/// text.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 /// Appends the UTF-8 of `character`, at most U+10FFFF, to `out`, a string or a vector of bytes.
 template <typename tOut>
 void appendUtf8(char32_t character, tOut& out) {

@@ -55,7 +55,7 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
       report = {report.message + keeping.message, keeping.meaning};
     }
   }
-  return {run.log.tell(report, "\n"), files.output};
+  return {run.log.tell(report, "\r\n"), files.output};
 }
 
 tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
@@ -70,7 +70,7 @@ tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind
   if (files.keepsIntermediate) return convertKeepingIntermediate(run, files, *text.intermediate);
   // The intermediate goes with `text`: the HDB file holds all of it by now.
   return tellHdbStep(run, pdbToHdb(files, run.plan.owner, run.filesMade, groupOf(run)), files,
-                     "\n");
+                     "\r\n");
 }
 
 }  // namespace

@@ -105,9 +105,9 @@ constexpr tMessage messageOf(tOutcome outcome) {
     case tOutcome::noText:
       return {"error: %s holds no text\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::cannotRead:
-      return {"\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten};
-    case tOutcome::notUtf16:
-      return {"error: %s is not valid UTF-16\r\n", tShownName::input, false, kNotConverted};
+      return {"\r\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten};
+    case tOutcome::notItsForm:
+      return {"error: %s is not valid %s\r\n", tShownName::input, true, kNotConverted};
     case tOutcome::tooLarge:
       return {"error: %s is too large\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::ownOutput:
@@ -127,12 +127,12 @@ constexpr tMessage messageOf(tOutcome outcome) {
     case tOutcome::cannotCreateIntermediate:
       return {"error: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
     case tOutcome::cannotWriteIntermediate:
-      return {"\nerror: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
+      return {"\r\nerror: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
     case tOutcome::cannotKeepIntermediate:
       return {"error: could not keep %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
     case tOutcome::byteOrderUnknown:
       // Every text of the run would fail the same way.
-      return {"\nfailed to select proper byte swapping algorithm\r\n",
+      return {"\r\nfailed to select proper byte swapping algorithm\r\n",
               tShownName::none,
               false,
               {kStatusFailed, false}};

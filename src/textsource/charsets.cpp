@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "common/asciiCase.h"
 #include "common/utf8.h"
-#include "textsource/utf16.h"
+#include "textsource/wideText.h"
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // How far into a document its declaration is looked for.
 constexpr std::size_t kDeclarationReach = 1024;
 
@@ -53,9 +53,30 @@ tDeclaredCharset charsetNamed(const std::string& name) {
   return {tCharset::utf8, name};
 }
 
-std::string fromUtf16(std::span<const unsigned char> bytes, tUtf16Order order) {
+// The wide forms and the charsets that name them.
+constexpr std::pair<tCharset, tWideForm> kWideCharsets[] = {
+    {tCharset::utf16LittleEndian, kUtf16LittleEndian},
+    {tCharset::utf16BigEndian, kUtf16BigEndian},
+    {tCharset::utf32LittleEndian, kUtf32LittleEndian},
+    {tCharset::utf32BigEndian, kUtf32BigEndian},
+};
+
+tCharset charsetOf(tWideForm form) {
+  return std::find_if(std::begin(kWideCharsets), std::end(kWideCharsets),
+                      [&](const auto& pair) { return pair.second == form; })
+      ->first;
+}
+
+std::optional<tWideForm> wideFormOf(tCharset charset) {
+  const auto found = std::find_if(std::begin(kWideCharsets), std::end(kWideCharsets),
+                                  [&](const auto& pair) { return pair.first == charset; });
+  if (found == std::end(kWideCharsets)) return std::nullopt;
+  return found->second;
+}
+
+std::string fromWide(std::span<const unsigned char> bytes, tWideForm form) {
   std::vector<unsigned char> utf8;
-  tUtf16ToUtf8 decoder(order);
+  tWideToUtf8 decoder(form);
   // A broken character ends the document's text where it stands, with U+FFFD.
   if (!decoder.add(bytes, utf8) || !decoder.endsWhole()) appendUtf8(char32_t{0xFFFD}, utf8);
   return std::string(utf8.begin(), utf8.end());
@@ -76,11 +97,7 @@ std::string fromSingleBytes(std::span<const unsigned char> bytes, bool windows12
 tDeclaredCharset charsetOf(std::span<const unsigned char> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with(kUtf8Mark)) return {};
-  if (const auto order = utf16OrderOf(bytes)) {
-    return {*order == tUtf16Order::littleEndian ? tCharset::utf16LittleEndian
-                                                : tCharset::utf16BigEndian,
-            {}};
-  }
+  if (const auto form = wideFormOf(bytes)) return {charsetOf(*form), {}};
   const std::string head = asciiLowered(text.substr(0, kDeclarationReach));
   if (head.starts_with("<?xml")) {
     return charsetNamed(nameAfter(head.substr(0, head.find("?>")), "encoding"));
@@ -96,11 +113,12 @@ std::string utf8Of(std::span<const unsigned char> bytes, tCharset charset) {
     case tCharset::utf8:
       return std::string(text.starts_with(kUtf8Mark) ? text.substr(kUtf8Mark.size()) : text);
     case tCharset::utf16LittleEndian:
-    case tCharset::utf16BigEndian: {
-      const auto order = charset == tCharset::utf16LittleEndian ? tUtf16Order::littleEndian
-                                                                : tUtf16Order::bigEndian;
-      const bool marked = utf16OrderOf(bytes) == order;
-      return fromUtf16(bytes.subspan(marked ? kUtf16MarkSize : 0), order);
+    case tCharset::utf16BigEndian:
+    case tCharset::utf32LittleEndian:
+    case tCharset::utf32BigEndian: {
+      const tWideForm form = *wideFormOf(charset);
+      const bool marked = wideFormOf(bytes) == form;
+      return fromWide(bytes.subspan(marked ? form.markSize() : 0), form);
     }
     case tCharset::windows1252:
       return fromSingleBytes(bytes, true);

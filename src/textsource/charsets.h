@@ -1,12 +1,20 @@
 #pragma once
 // The encodings a markup document declares, and its text as UTF-8: UTF-8 itself, UTF-16 of
-// either order, windows-1252 and ISO-8859-1, by our own tables, so that every system reads a
-// document the same.
+// either order (and UTF-32 behind its mark), windows-1252 and ISO-8859-1, by our own tables, so
+// that every system reads a document the same.
 
 #include <span>
 #include <string>
 
-enum class tCharset { utf8, utf16LittleEndian, utf16BigEndian, windows1252, latin1 };
+enum class tCharset {
+  utf8,
+  utf16LittleEndian,
+  utf16BigEndian,
+  utf32LittleEndian,
+  utf32BigEndian,
+  windows1252,
+  latin1,
+};
 
 struct tDeclaredCharset {
   tCharset charset = tCharset::utf8;
@@ -18,5 +26,6 @@ struct tDeclaredCharset {
 /// declaration or a meta element near its start declares, else UTF-8.
 tDeclaredCharset charsetOf(std::span<const unsigned char> bytes);
 
-/// `bytes` as UTF-8, without a byte-order mark; a broken UTF-16 character becomes U+FFFD.
+/// `bytes` as UTF-8, without a byte-order mark; a broken UTF-16 or UTF-32 character becomes
+/// U+FFFD.
 std::string utf8Of(std::span<const unsigned char> bytes, tCharset charset);

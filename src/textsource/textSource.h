@@ -21,9 +21,9 @@ struct tTextSource {
 enum class tSourceFailure {
   /// The bytes could not be read as far as the source holds them.
   cannotRead,
-  /// The text starts with the UTF-16 byte-order mark, but a surrogate has no pair or the last
-  /// character is cut short.
-  notUtf16,
+  /// The text starts with the byte-order mark of UTF-16 or UTF-32, but a unit is no character,
+  /// a surrogate has no pair or the last character is cut short; the detail names the form.
+  notItsForm,
   /// The book is damaged or no book of its kind; the detail says why.
   invalidBook,
   /// The book is locked by DRM; the detail names the scheme where the book does.
@@ -40,9 +40,10 @@ struct tTextSourceResult {
   std::vector<std::string> notes = {};
 };
 
-/// The text file `bytes`: its bytes as they are, or, where it starts with the UTF-16 byte-order
-/// mark of either order, the same text as UTF-8 without the mark, read once to measure it. A
-/// text that shows itself larger than `mostBytes` is measured no further: its size is then
+/// The text file `bytes`: its bytes as they are, behind UTF-8's byte-order mark where it starts
+/// with one, or, where it starts with the byte-order mark of UTF-16 or UTF-32 of either order,
+/// the same text as UTF-8 without the mark, read once to measure it. A text that shows itself
+/// larger than `mostBytes` is measured no further: its size is then
 /// above `mostBytes`, and the reader is not to be used. A text is read on one thread, whatever
 /// `threads` a book of another kind may be read on.
 tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,

@@ -7,8 +7,8 @@ import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import (NO_BOOKS, CliTestCase, build_pdb, created, doc_header, lines, not_found,
-                        sample_book, summary)
+from cliSupport import (EOL, NO_BOOKS, CliTestCase, build_pdb, created, doc_header, lines,
+                        not_found, sample_book, summary)
 
 TEXT = b"A text file of the batch.\r\n"
 
@@ -22,7 +22,7 @@ class Batch(CliTestCase):
 
     def expected_output(self, converted):
         """The messages of the converted entries, in the order the listing gives them."""
-        messages = {"a.pdb": created("a.hdb"), "b.txt": b"\n" + created("b.hdb")}
+        messages = {"a.pdb": created("a.hdb"), "b.txt": EOL + created("b.hdb")}
         return (b"".join(messages[name] for name in self.listing() if name in converted)
                 + (summary(len(converted), 0) if converted else NO_BOOKS))
 
@@ -62,7 +62,7 @@ class Batch(CliTestCase):
         result = self.run_trevanto("palmall.txt")
         self.assertEqual(result.status, 0)
         # The listing shows the text named again: it is converted once.
-        self.assertTrue(result.stdout.startswith(b"\n" + created("palmall.hdb")), result.stdout)
+        self.assertTrue(result.stdout.startswith(EOL + created("palmall.hdb")), result.stdout)
         self.assertTrue(result.stdout.endswith(summary(3, 0)), result.stdout)
         self.assertEqual(self.files(), ["a.hdb", "a.pdb", "b.hdb", "b.txt", "c.doc",
                                         "palmall.hdb", "palmall.txt"])
@@ -82,7 +82,7 @@ class GroupedFlushes(CliTestCase):
             self.write(name, content)
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 0)
-        expected = b"".join((b"\n" if name.endswith(".txt") else b"") + created(name[:-3] + "hdb")
+        expected = b"".join((EOL if name.endswith(".txt") else b"") + created(name[:-3] + "hdb")
                             for name in self.listing() if name in books or name in texts)
         self.assertEqual(result.stdout, expected + summary(305, 0))
         grouped = {name: self.read(name) for name in self.files() if name.endswith(".hdb")}
@@ -122,10 +122,10 @@ class BatchEntries(CliTestCase):
         self.assertEqual(result.status, 1)
         refused = lines(b"error: b.hdb was already made by this run\r\n") + summary(1, 1)
         if first == "b.txt":
-            self.assertEqual(result.stdout, b"\n" + created("b.hdb") + refused)
+            self.assertEqual(result.stdout, EOL + created("b.hdb") + refused)
             self.assertEqual(self.read("b.hdb")[:32], b"b".ljust(32, b"\0"))
         else:
-            self.assertEqual(result.stdout, created("b.hdb") + b"\n" + refused)
+            self.assertEqual(result.stdout, created("b.hdb") + EOL + refused)
             self.assertEqual(self.read("b.hdb")[:32], b"Database B".ljust(32, b"\0"))
         self.assertEqual(self.read("b.pdb"), sample_book(name=b"Database B"))
         self.assertEqual(self.files(), ["b.hdb", "b.pdb", "b.txt"])
@@ -136,7 +136,7 @@ class BatchEntries(CliTestCase):
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.pdb", "pdbnotes.txt"])
         # The listing may show the kept intermediate too: made by this run, it is no book.
-        self.assertEqual(result.stdout, b"\n" + created("pdbnotes.hdb") + summary(1, 0))
+        self.assertEqual(result.stdout, EOL + created("pdbnotes.hdb") + summary(1, 0))
         self.assertEqual(self.read("pdbnotes.hdb")[:32], b"pdbnotes".ljust(32, b"\0"))
 
     def test_an_empty_directory(self):
@@ -235,7 +235,7 @@ class OddEntries(CliTestCase):
                 make(self.path("d.txt"))
                 result = self.run_trevanto("alltxt", as_user=self.as_user)
                 expected = b"".join(lines(NOT_REGULAR.format("d.txt").encode()) if name == "d.txt"
-                                    else b"\n" + created("z.hdb")
+                                    else EOL + created("z.hdb")
                                     for name in self.listing() if name.endswith(".txt"))
                 self.assertEqual((result.stdout, result.status), (expected + summary(1, 1), 1))
                 self.restore("d.txt")
@@ -295,7 +295,7 @@ class Patterns(CliTestCase):
 
     def test_one_match_is_a_single_book(self):
         result = self.run_trevanto(os.path.join("books", "*.txt"), "Reader")
-        self.assertEqual((result.stdout, result.status), (b"\n" + created("notes.hdb"), 0))
+        self.assertEqual((result.stdout, result.status), (EOL + created("notes.hdb"), 0))
         self.assertEqual(self.read("notes.hdb")[32:64], b"Reader".ljust(32, b"\0"))
         self.assert_handed_off("notes.hdb")
 
@@ -377,7 +377,7 @@ class NamedFileWins(CliTestCase):
         self.write("b.txt", TEXT)
         self.write("alltxt.txt", TEXT)
         result = self.run_trevanto("alltxt.txt")
-        self.assertEqual(result.stdout, b"\n" + created("alltxt.hdb"))
+        self.assertEqual(result.stdout, EOL + created("alltxt.hdb"))
         self.assertEqual(self.files(), ["alltxt.hdb", "alltxt.txt", "b.txt"])
         self.assert_handed_off("alltxt.hdb")
 

@@ -52,6 +52,14 @@ class UsageAndSyntax(CliTestCase):
                                         b"books converted: 2, not converted: 0\n")
         self.assertNotIn(b"\r", self.run_trevanto("--help").stdout)
 
+    @unittest.skipUnless(cliSupport.ON_WINDOWS, "the POSIX line end is tested above")
+    def test_every_line_ends_in_cr_lf_on_windows_the_blank_one_too(self):
+        self.write("book.pdb", sample_book())
+        self.write("notes.txt", TEXT)
+        result = self.run_trevanto("book.pdb", "notes.txt")
+        self.assertEqual(result.stdout, b"book.hdb created.\r\n\r\nnotes.hdb created.\r\n"
+                                        b"books converted: 2, not converted: 0\r\n")
+
     def test_arguments_without_a_key_fail_the_syntax_check(self):
         for argument in ["", "ALL", "All", "allx", "Book.Txt", "book.Pdb", "c.doc"]:
             with self.subTest(argument):
@@ -90,7 +98,7 @@ class SeveralBooks(CliTestCase):
             with self.subTest(arguments=arguments):
                 result = self.run_trevanto(*arguments)
                 self.assertEqual((result.stdout, result.status),
-                                 (created("a.hdb") + b"\n" + created("b.hdb") +
+                                 (created("a.hdb") + EOL + created("b.hdb") +
                                   created(os.path.join("sub", "C.hDB")) + summary(3, 0), 0))
                 for hdb in ["a.hdb", "b.hdb", "sub/C.hDB"]:
                     self.assertEqual(self.read(hdb)[32:64], owner.ljust(32, b"\0"), hdb)
@@ -104,9 +112,9 @@ class SeveralBooks(CliTestCase):
         cases = [
             (["a.pdb", "bad.pdb", "gone.txt", "b.txt", "gone.pdb"],
              created("a.hdb") + lines(b"error: invalid .pdb file bad.pdb\r\n") + not_found("gone.txt")
-             + b"\n" + created("b.hdb") + not_found("gone.pdb") + summary(2, 3), 1),
+             + EOL + created("b.hdb") + not_found("gone.pdb") + summary(2, 3), 1),
             (["big.txt", "a.pdb"],
-             b"\nerror: cannot write big.pdb: " + REASON + b"\r\n" + created("a.hdb")
+             b"\r\nerror: cannot write big.pdb: " + REASON + b"\r\n" + created("a.hdb")
              + summary(1, 1), 2),
             (["a.pdb", "a.pdb"],
              created("a.hdb") + lines(b"error: a.hdb was already made by this run\r\n") + summary(1, 1),
@@ -129,7 +137,7 @@ class NamedFiles(CliTestCase):
         self.write("a.pdb", sample_book(name=b"Another"))
         cases = [
             ("the-hobbit.pdb", sample_book(), lines(b"the-hobbit.hdb created.\r\n")),
-            ("e-h.txt", b"text", lines(b"\ne-h.hdb created.\r\n")),
+            ("e-h.txt", b"text", lines(b"\r\ne-h.hdb created.\r\n")),
             ("jean-henri" + os.sep + "small.pdb", sample_book(),
              created("jean-henri" + os.sep + "small.hdb")),
         ]

@@ -24,7 +24,7 @@ import sys
 import unittest
 
 import cliSupport
-from cliSupport import CliTestCase, build_pdb, doc_header, lines
+from cliSupport import EOL, CliTestCase, build_pdb, doc_header, lines
 
 PAGE = 4096
 KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "syncfs", "close", "rename", "renameat2",
@@ -133,7 +133,7 @@ class FullDisk(Durability):
         self.assertGreater(len(outcomes), 20, "a failure at every page of the output")
 
     def test_a_text_on_a_full_disk(self):
-        intermediate, hdb = b"\n" + NO_ROOM_FOR % b"notes.pdb", b"\n" + NO_ROOM_FOR % b"notes.hdb"
+        intermediate, hdb = EOL + NO_ROOM_FOR % b"notes.pdb", EOL + NO_ROOM_FOR % b"notes.hdb"
         outcomes = self.sweep("text", {intermediate: 2, hdb: 1})
         self.assertIn(intermediate, outcomes)
         self.assertIn(hdb, outcomes)
@@ -298,7 +298,7 @@ class ReadErrors(Traced):
                 self.assertEqual(self.files(), sorted([source, hdb]))
 
     def test_a_text_that_cannot_be_read_to_its_end_is_an_error(self):
-        self.fail_reads("text", lines(b"\nerror: could not read notes.txt\r\n"), 2)
+        self.fail_reads("text", lines(b"\r\nerror: could not read notes.txt\r\n"), 2)
 
     def test_a_database_that_cannot_be_read_to_its_end_is_never_a_success(self):
         self.fail_reads("large database", lines(b"error: invalid .pdb file book.pdb\r\n"), 1)
@@ -362,7 +362,7 @@ class KeptIntermediate(Traced):
                 self.write("pdbnotes.txt", text)
                 failed = self.traced(["pdbnotes.txt"], inject=inject)
                 self.assertEqual((failed.stdout, failed.returncode),
-                                 (lines(b"\npdbnotes.hdb created.\r\nerror: could not keep pdbnotes.pdb: ")
+                                 (lines(b"\r\npdbnotes.hdb created.\r\nerror: could not keep pdbnotes.pdb: ")
                                   + reason.encode() + lines(b"\r\n"), 2))
                 self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.txt"])
 
@@ -375,7 +375,7 @@ class KeptIntermediate(Traced):
         # Stopped as the intermediate reaches the disk, after its name was found free.
         result = self.run_paused(["pdbnotes.txt"], "pdbnotes.txt", "read", take_the_name)
         self.assertEqual((result.stdout, result.status),
-                         (lines(b"\npdbnotes.hdb created.\r\n"
+                         (lines(b"\r\npdbnotes.hdb created.\r\n"
                                 b"error: could not keep pdbnotes.pdb: File exists\r\n"), 2))
         self.assertEqual(self.read("pdbnotes.pdb"), b"arrived meanwhile")
         self.assertEqual(self.files(), ["pdbnotes.hdb", "pdbnotes.pdb", "pdbnotes.txt"])

@@ -55,7 +55,7 @@ class EpubBooks(CliTestCase):
         self.write("book.epub", epub_book(CHAPTERS, title="  The\n Dark Night "))
         self.write("same.txt", TEXT)
         result = self.run_trevanto("book.epub", "Reader")
-        self.assertEqual(result.stdout, lines(b"\nbook.hdb created.\r\n"))
+        self.assertEqual(result.stdout, lines(b"\r\nbook.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assert_handed_off("book.hdb")
         self.assertEqual(self.run_trevanto("same.txt", "Reader").status, 0)
@@ -69,8 +69,8 @@ class EpubBooks(CliTestCase):
         for name in ["books/UPPER.EPUB", "notes.txt.epub", "pdbkept.epub"]:
             self.write(name, epub_book(CHAPTERS))
         result = self.run_trevanto("books/UPPER.EPUB", "notes.txt.epub", "pdbkept.epub")
-        self.assertEqual(result.stdout, lines(b"\nUPPER.hdb created.\r\n\nnotes.txt.hdb created."
-                                              b"\r\n\npdbkept.hdb created.\r\n") + summary(3, 0))
+        self.assertEqual(result.stdout, lines(b"\r\nUPPER.hdb created.\r\n\r\nnotes.txt.hdb created."
+                                              b"\r\n\r\npdbkept.hdb created.\r\n") + summary(3, 0))
         # A name holding "pdb" keeps its intermediate, as a text's does.
         self.assertIn("pdbkept.pdb", self.files())
 
@@ -79,7 +79,7 @@ class EpubBooks(CliTestCase):
         result = self.run_trevanto("book.epub")
         self.assertEqual(result.stdout, lines(
             b"note: book.epub: the document OPS/one.xhtml is missing, passed over\r\n"
-            b"\nbook.hdb created.\r\n"))
+            b"\r\nbook.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
 
     def test_a_book_it_cannot_read_is_refused_with_its_cause(self):
@@ -121,7 +121,7 @@ class EpubBooks(CliTestCase):
     def test_a_real_book_reads_as_its_own_xhtml_in_spine_order(self):
         shutil.copy(REAL_BOOK, self.path("pdbmanual.epub"))
         result = self.run_trevanto("pdbmanual.epub")
-        self.assertEqual(result.stdout, lines(b"\npdbmanual.hdb created.\r\n"))
+        self.assertEqual(result.stdout, lines(b"\r\npdbmanual.hdb created.\r\n"))
         self.assertEqual(hdb_book_name(self.read("pdbmanual.hdb")),
                          b"Live Systems Manual".ljust(32, b"\0"))
         subprocess.run(["txt2pdbdoc", "-d", self.path("pdbmanual.pdb"), self.path("out.txt")],

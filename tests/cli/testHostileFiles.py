@@ -11,7 +11,7 @@ import threading
 import unittest
 
 import cliSupport
-from cliSupport import (CliTestCase, created, lines, sample_book, sparse_database, summary,
+from cliSupport import (EOL, CliTestCase, created, lines, sample_book, sparse_database, summary,
                         wait_channel, waiting_writer)
 
 TEXT = b"A text of the folder.\r\n"
@@ -97,7 +97,7 @@ class OutputNeverTheInput(CliTestCase):
             ("book.pdb.hdb", "book.pdb.hdb", lines(b"error: book.pdb.hdb would be its own output\r\n")),
             ("ab.pdb/cd", "ab.pdb/cd",
              lines(b"error: ab.pdb/cd would have its output outside its folder\r\n")),
-            ("a.hdb", "sub.txt/../a.hdb", lines(b"\nerror: sub.txt/../a.hdb would be its own output\r\n")),
+            ("a.hdb", "sub.txt/../a.hdb", lines(b"\r\nerror: sub.txt/../a.hdb would be its own output\r\n")),
         ]
         os.mkdir(self.path("ab.pdb"))
         os.mkdir(self.path("sub.txt"))
@@ -168,8 +168,8 @@ class OneRunOneHdb(CliTestCase):
             self.write(name, text)
         order = [name for name in self.listing() if name in texts]
         result = self.run_trevanto("alltxt")
-        refusal = lines(b"\nerror: notes.hdb was already made by this run\r\n")
-        self.assertEqual(result.stdout, b"\n" + created("notes.hdb") + refusal * 2 + summary(1, 2))
+        refusal = lines(b"\r\nerror: notes.hdb was already made by this run\r\n")
+        self.assertEqual(result.stdout, EOL + created("notes.hdb") + refusal * 2 + summary(1, 2))
         self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), sorted(["notes.hdb", *texts]))
         made = self.read("notes.hdb")
@@ -328,7 +328,7 @@ class NamesThatDriveTheTerminal(CliTestCase):
             ({"k\x1bpdb.txt": text, "k\x1bpdb.pdb": sample_book()}, ["k\x1bpdb.txt"],
              lines(b"error: k\\epdb.pdb already exists\r\n"), 1),
             ({"n\x1b.txt": text, "n\x1b.txt~": text}, ["alltxt"],
-             lines(b"\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n")
+             lines(b"\r\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n")
              + summary(1, 1), 1),
             # Bytes that are no UTF-8: 0xFF, and 0x9B, the CSI of an 8-bit terminal.
             ({"d\udcff\udc9b.pdb": None}, ["all"],
@@ -342,7 +342,7 @@ class NamesThatDriveTheTerminal(CliTestCase):
         self.assertEqual(
             self.outcome({"w\x1b.txt": bytes(range(256)) * 40}, ["w\x1b.txt"],
                          file_size_limit=1000),
-            (lines(b"\nerror: cannot write w\\e.pdb: File too large\r\n"), 2))
+            (lines(b"\r\nerror: cannot write w\\e.pdb: File too large\r\n"), 2))
 
     def test_the_real_name_reaches_the_file_and_the_desktop(self):
         name = "c\u009b2J.pdb" if cliSupport.ON_WINDOWS else "t\x1b[2Jt.pdb"
@@ -413,7 +413,7 @@ class WriteProtected(CliTestCase):
         result = self.run_trevanto("all", as_user=self.as_user)
         self.assertEqual(result.status, 1)
         self.assertIn(lines(b"error: a.hdb is write-protected\r\n"), result.stdout)
-        self.assertIn(b"\n" + created("z.hdb"), result.stdout)
+        self.assertIn(EOL + created("z.hdb"), result.stdout)
         self.assertEqual(self.read("a.hdb"), b"the old HDB file")
 
 

@@ -38,7 +38,7 @@ class NamesInAnyLanguage(CliTestCase):
         self.assertGreater(len(OWNER.encode()), 32)
         self.write("café红.txt", TEXT)
         result = self.run_trevanto("café红.txt", OWNER)
-        self.assertEqual(result.stdout, lines("\ncafé红.hdb created.\r\n".encode()))
+        self.assertEqual(result.stdout, lines("\r\ncafé红.hdb created.\r\n".encode()))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["café红.hdb", "café红.txt"])
         hdb = self.read("café红.hdb")
@@ -69,8 +69,8 @@ class NamesInAnyLanguage(CliTestCase):
         self.write("日本語.TXT", TEXT)
         result = self.run_trevanto("all", OWNER)
         messages = {"книга.pdb": "книга.hdb created.\r\n",
-                    "café红.txt": "\ncafé红.hdb created.\r\n",
-                    "日本語.TXT": "\n日本語.hdb created.\r\n"}
+                    "café红.txt": "\r\ncafé红.hdb created.\r\n",
+                    "日本語.TXT": "\r\n日本語.hdb created.\r\n"}
         expected = "".join(messages[name] for name in self.listing() if name in messages)
         self.assertEqual(result.stdout, lines(expected.encode()) + summary(3, 0))
         self.assertEqual(result.status, 0)
@@ -111,12 +111,12 @@ class RefusalsInAnyLanguage(CliTestCase):
                 ({f"{stem}.pdb.hdb": russian_book()}, [f"{stem}.pdb.hdb"],
                  f"error: {stem}.pdb.hdb would be its own output\r\n", 1),
                 ({f"{stem}.txt": TEXT, f"{stem}.txt~": TEXT}, ["alltxt"],
-                 f"\n{stem}.hdb created.\r\n\nerror: {stem}.hdb was already made by this run\r\n"
+                 f"\r\n{stem}.hdb created.\r\n\r\nerror: {stem}.hdb was already made by this run\r\n"
                  + SUMMARY_OF_TWO, 1),
                 ({f"{stem}.txt": 65534 * 4096 + 1}, [f"{stem}.txt"],
                  f"error: {stem}.txt is too large\r\n", 1),
                 ({f"{stem}.txt": TEXT, f"{stem}.pdb": russian_book()}, [f"{stem}.txt"],
-                 f"\n{stem}.hdb created.\r\n", 0),
+                 f"\r\n{stem}.hdb created.\r\n", 0),
                 ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}.pdb"],
                  f"{stem}.hdb created.\r\nerror: {stem}.hdb was already made by this run\r\n"
                  + SUMMARY_OF_TWO, 1),

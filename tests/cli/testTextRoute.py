@@ -6,7 +6,7 @@ import stat
 import unittest
 
 import cliSupport
-from cliSupport import REASON, CliTestCase, created, hdb_book_name, lines, sample_book
+from cliSupport import EOL, REASON, CliTestCase, created, hdb_book_name, lines, sample_book
 
 TEXT = b"It was the best of times,\r\nit was the worst of times.\r\n"
 
@@ -15,7 +15,7 @@ class TextRoute(CliTestCase):
     def test_converts_through_an_intermediate_that_is_deleted(self):
         self.write("notes.txt", TEXT)
         result = self.run_trevanto("notes.txt", "Reader")
-        self.assertEqual(result.stdout, lines(b"\nnotes.hdb created.\r\n"))
+        self.assertEqual(result.stdout, lines(b"\r\nnotes.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
         hdb = self.read("notes.hdb")
@@ -38,7 +38,7 @@ class TextRoute(CliTestCase):
             with self.subTest(argument):
                 self.write(argument, TEXT)
                 result = self.run_trevanto(argument)
-                self.assertEqual(result.stdout, b"\n" + hdb.encode() + lines(b" created.\r\n"))
+                self.assertEqual(result.stdout, EOL + hdb.encode() + lines(b" created.\r\n"))
                 self.assertEqual(result.status, 0)
                 self.assertEqual(hdb_book_name(self.read(hdb)), book.ljust(32, b"\0"))
                 self.assertNotIn(hdb[:-3] + "pdb", self.files())
@@ -58,14 +58,14 @@ class TextRoute(CliTestCase):
         self.write("pdbfiles/notes.txt", TEXT)
         for _ in range(2):
             result = self.run_trevanto(os.path.join("pdbfiles", "notes.txt"))
-            self.assertEqual((result.stdout, result.status), (b"\n" + created("notes.hdb"), 0))
+            self.assertEqual((result.stdout, result.status), (EOL + created("notes.hdb"), 0))
             self.assertEqual(self.files(), ["notes.hdb", "pdbfiles"])
 
     def test_a_text_in_another_folder_is_read_there_and_converted_here(self):
         os.mkdir(self.path("texts"))
         self.write("texts/book.txt", TEXT)
         result = self.run_trevanto("texts/book.txt")
-        self.assertEqual(result.stdout, lines(b"\nbook.hdb created.\r\n"))
+        self.assertEqual(result.stdout, lines(b"\r\nbook.hdb created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), ["book.hdb", "texts"])
         self.assertEqual(self.files(self.path("texts")), ["book.txt"])
@@ -107,7 +107,7 @@ class TextRouteOnEveryCore(CliTestCase):
                     settings = {"TREVANTO_THREADS": threads, "TREVANTO_SEARCH": search}
                     result = self.run_trevanto(
                         "notes.txt", extra_env={k: v for k, v in settings.items() if v})
-                    self.assertEqual(result.stdout, lines(b"\nnotes.hdb created.\r\n"))
+                    self.assertEqual(result.stdout, lines(b"\r\nnotes.hdb created.\r\n"))
                     self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
                     reference = reference or self.read("notes.hdb")
                     self.assertEqual(self.read("notes.hdb"), reference)
@@ -121,7 +121,7 @@ class TextRouteOnEveryCore(CliTestCase):
             with self.subTest(threads=threads):
                 result = self.run_trevanto(
                     "notes.txt", extra_env={"TREVANTO_THREADS": threads} if threads else None)
-                self.assertEqual((result.stdout, result.status), (lines(b"\nnotes.hdb created.\r\n"), 0))
+                self.assertEqual((result.stdout, result.status), (lines(b"\r\nnotes.hdb created.\r\n"), 0))
                 self.assertEqual(self.files(), ["notes.hdb", "notes.txt"])
                 reference = reference or self.read("notes.hdb")
                 self.assertEqual(self.read("notes.hdb"), reference)
@@ -137,7 +137,7 @@ class TextRouteOnEveryCore(CliTestCase):
                 os.remove(self.path("notes.hdb"))
                 result = self.run_trevanto("notes.txt", memory_limit=12000 << 10,
                                            extra_env={"TREVANTO_THREADS": threads})
-                self.assertEqual((result.stdout, result.status), (lines(b"\nnotes.hdb created.\r\n"), 0))
+                self.assertEqual((result.stdout, result.status), (lines(b"\r\nnotes.hdb created.\r\n"), 0))
                 self.assertEqual(self.read("notes.hdb"), reference)
 
     def test_a_write_failure_amid_many_threads_leaves_nothing(self):
@@ -146,14 +146,14 @@ class TextRouteOnEveryCore(CliTestCase):
             with self.subTest(threads=threads):
                 result = self.run_trevanto("notes.txt", file_size_limit=30000,
                                            extra_env={"TREVANTO_THREADS": threads})
-                self.assert_output(result, b"\nerror: cannot write notes.pdb: " + REASON + b"\r\n",
+                self.assert_output(result, b"\r\nerror: cannot write notes.pdb: " + REASON + b"\r\n",
                                    2)
                 self.assertEqual(self.files(), ["notes.txt"])
 
 
 class MarkedTexts(CliTestCase):
-    """A text saved as UTF-16, with its byte-order mark, or as UTF-8 with one, is the same book
-    as the text saved as UTF-8 without it: the same records, the same HDB file."""
+    """A text saved as UTF-16 or UTF-32, with its byte-order mark, or as UTF-8 with one, is the
+    same book as the text saved as UTF-8 without it: the same records, the same HDB file."""
 
     TEXT = ("Grüße aus Köln – 你好, 世界 – \U0001F4D6\r\n" * 400).encode()
 
@@ -162,34 +162,39 @@ class MarkedTexts(CliTestCase):
         name = os.path.join(folder, "Grüße pdb.txt")
         self.write(name, content)
         result = self.run_trevanto("Grüße pdb.txt", cwd=self.path(folder))
-        self.assertEqual((result.stdout, result.status), (b"\n" + created("Grüße pdb.hdb"), 0))
+        self.assertEqual((result.stdout, result.status), (EOL + created("Grüße pdb.hdb"), 0))
         return [self.read(os.path.join(folder, "Grüße pdb." + kind)) for kind in ("pdb", "hdb")]
 
-    def test_utf16_and_marked_utf8_texts_give_the_books_of_their_utf8_twin(self):
+    def test_utf16_utf32_and_marked_utf8_texts_give_the_books_of_their_utf8_twin(self):
         text = self.TEXT.decode()
         self.assertGreater(len(self.TEXT), 4 * 4096, "characters cut by the blocks")
         twin = self.converted("utf8", self.TEXT)
         for folder, content in [("le", b"\xff\xfe" + text.encode("utf-16-le")),
                                 ("be", b"\xfe\xff" + text.encode("utf-16-be")),
-                                ("marked utf8", b"\xef\xbb\xbf" + self.TEXT)]:
+                                ("marked utf8", b"\xef\xbb\xbf" + self.TEXT),
+                                ("utf32 le", b"\xff\xfe\0\0" + text.encode("utf-32-le")),
+                                ("utf32 be", b"\0\0\xfe\xff" + text.encode("utf-32-be"))]:
             with self.subTest(folder):
                 self.assertEqual(self.converted(folder, content), twin)
 
     def test_a_mark_alone_is_an_empty_text(self):
         empty = self.converted("empty", b"")
-        for folder, mark in [("utf16", b"\xff\xfe"), ("utf8", b"\xef\xbb\xbf")]:
+        for folder, mark in [("utf16", b"\xff\xfe"), ("utf8", b"\xef\xbb\xbf"),
+                             ("utf32", b"\0\0\xfe\xff")]:
             with self.subTest(folder):
                 self.assertEqual(self.converted(folder, mark), empty)
 
-    def test_a_broken_utf16_text_is_refused_and_nothing_is_written(self):
-        for content in [b"\xff\xfe" + "ab".encode("utf-16-le") + b"c",
-                        b"\xff\xfe" + "a".encode("utf-16-le") + b"\x3d\xd8",
-                        b"\xfe\xff\xdc\x00\x00a"]:
+    def test_a_broken_utf16_or_utf32_text_is_refused_and_nothing_is_written(self):
+        for content, form in [(b"\xff\xfe" + "ab".encode("utf-16-le") + b"c", b"UTF-16"),
+                              (b"\xff\xfe" + "a".encode("utf-16-le") + b"\x3d\xd8", b"UTF-16"),
+                              (b"\xfe\xff\xdc\x00\x00a", b"UTF-16"),
+                              (b"\xff\xfe\0\0" + "a".encode("utf-32-le") + b"\0\xd8\0\0", b"UTF-32"),
+                              (b"\0\0\xfe\xff\0\x11\0\0", b"UTF-32")]:
             with self.subTest(content=content):
                 self.write("broken.txt", content)
                 result = self.run_trevanto("broken.txt")
                 self.assertEqual((result.stdout, result.status),
-                                 (lines(b"error: broken.txt is not valid UTF-16\r\n"), 1))
+                                 (lines(b"error: broken.txt is not valid " + form + b"\r\n"), 1))
                 self.assertEqual(self.files(), ["broken.txt"])
 
 
@@ -206,7 +211,7 @@ class WhereWindowsDiffers(CliTestCase):
             expected_hdb, expected_files = "texts\\book.hdb", ["texts\\book.hdb",
                                                                "texts\\book.txt"]
         result = self.run_trevanto("texts\\book.txt")
-        self.assertEqual(result.stdout, b"\n" + expected_hdb.encode() + lines(b" created.\r\n"))
+        self.assertEqual(result.stdout, EOL + expected_hdb.encode() + lines(b" created.\r\n"))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), expected_files)
 
@@ -219,7 +224,7 @@ class WhereWindowsDiffers(CliTestCase):
             self.assertEqual(result.status, 1)
             self.assertEqual(self.files(), ["BOOKPDB.PDB", "bookpdb.txt"])
         else:
-            self.assertEqual(result.stdout, lines(b"\nbookpdb.hdb created.\r\n"))
+            self.assertEqual(result.stdout, lines(b"\r\nbookpdb.hdb created.\r\n"))
             self.assertEqual(result.status, 0)
             self.assertEqual(self.files(),
                              ["BOOKPDB.PDB", "bookpdb.hdb", "bookpdb.pdb", "bookpdb.txt"])
@@ -238,7 +243,7 @@ class BesideADatabaseOfItsStem(CliTestCase):
                 self.write(stem + ".pdb", sample_book())
                 result = self.run_trevanto(name)
                 self.assertEqual((result.stdout, result.status),
-                                 (b"\n" + created(stem + ".hdb"), 0))
+                                 (EOL + created(stem + ".hdb"), 0))
                 self.assertEqual(self.read(stem + ".pdb"), sample_book())
                 self.assertEqual(hdb_book_name(self.read(stem + ".hdb")), stem.encode().ljust(32, b"\0"))
                 self.assertEqual(self.files(), sorted([name, stem + ".pdb", stem + ".hdb"]))
@@ -279,7 +284,7 @@ class TextRouteRefusals(CliTestCase):
     def test_an_intermediate_that_cannot_be_written_is_removed(self):
         self.write("notes.txt", bytes(range(256)) * 40)
         result = self.run_trevanto("notes.txt", file_size_limit=1000)
-        self.assert_output(result, b"\nerror: cannot write notes.pdb: " + REASON + b"\r\n", 2)
+        self.assert_output(result, b"\r\nerror: cannot write notes.pdb: " + REASON + b"\r\n", 2)
         self.assertEqual(self.files(), ["notes.txt"])
         self.assert_not_handed_off()
 

@@ -12,8 +12,8 @@ import sys
 import tempfile
 
 import cliSupport
-from cliSupport import (CliTestCase, build_pdb, created, doc_header, hdb_book_name, sample_book,
-                        summary, windows_path)
+from cliSupport import (EOL, CliTestCase, build_pdb, created, doc_header, hdb_book_name,
+                        sample_book, summary, windows_path)
 
 ASKS_FOR_A_KEY = "Press any key to close this window."
 BUILD_DIR = os.environ.get("TREVANTO_BUILD_DIR", "")
@@ -300,7 +300,7 @@ class WindowsDesktop(CliTestCase):
         books = [windows_path(self.path("book.pdb")), windows_path(self.path("texts/notes.txt"))]
         result = self.run_trevanto(*books)
         self.assertEqual((result.stdout, result.status),
-                         (created(books[0][:-3] + "hdb") + b"\n" + created("notes.hdb")
+                         (created(books[0][:-3] + "hdb") + EOL + created("notes.hdb")
                           + summary(2, 0), 0))
         self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.hdb", "texts"])
         self.assert_not_handed_off()
@@ -309,7 +309,7 @@ class WindowsDesktop(CliTestCase):
         self.write("notes.txt", b"Some notes.\r\n")
         self.write("book.pdb", sample_book())
         result = self.run_trevanto("Z:notes.txt")
-        self.assertEqual((result.stdout, result.status), (b"\n" + created("notes.hdb"), 0))
+        self.assertEqual((result.stdout, result.status), (EOL + created("notes.hdb"), 0))
         self.assertEqual(hdb_book_name(self.read("notes.hdb")), b"notes".ljust(32, b"\0"))
         result = self.run_trevanto("Z:book.pdb")
         self.assertEqual((result.stdout, result.status), (created("Z:book.hdb"), 0))
@@ -320,7 +320,7 @@ class WindowsDesktop(CliTestCase):
         self.write("notes.txt", b"Some notes.\r\n")
         cases = [("book.pdb ", b"book.hdb created.\r\n", "book.hdb"),
                  ("book.pdb. .", b"book.hdb created.\r\n", "book.hdb"),
-                 ("notes.txt  ", b"\nnotes.hdb created.\r\n", "notes.hdb")]
+                 ("notes.txt  ", b"\r\nnotes.hdb created.\r\n", "notes.hdb")]
         for argument, stdout, hdb in cases:
             with self.subTest(repr(argument)):
                 result = self.run_trevanto(argument)

@@ -53,7 +53,7 @@ class WineDialog(DialogCases, DialogTestCase):
         os.mkdir(self.path("texts"))
         self.write("texts/notes.txt", b"Chosen in the Windows dialog.\r\n")
         stdout, status = self.run_with_dialog(typing(windows_path(self.path("texts/notes.txt"))))
-        self.assertEqual(stdout, b"\nnotes.hdb created.\r\n")
+        self.assertEqual(stdout, b"\r\nnotes.hdb created.\r\n")
         self.assertEqual(status, 0)
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assert_handed_off("texts/notes.hdb")

@@ -28,7 +28,7 @@ class ZenityDialog(DialogCases, DialogTestCase):
         self.write("texts/notes.txt", b"Chosen in a dialog.\n")
 
         stdout, status = self.run_with_dialog(typing(self.path("texts/notes.txt")))
-        self.assertEqual(stdout, lines(b"\nnotes.hdb created.\r\n"))
+        self.assertEqual(stdout, lines(b"\r\nnotes.hdb created.\r\n"))
         self.assertEqual(status, 0)
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assert_handed_off("texts/notes.hdb")

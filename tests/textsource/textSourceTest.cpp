@@ -35,7 +35,7 @@ tByteSource failingAfter(const tTestBytes& bytes, std::uint64_t readable) {
 
 }  // namespace
 
-TEST(TextSource, ATextIsItsBytesBehindAUtf8MarkOrTheUtf8OfItsUtf16) {
+TEST(TextSource, ATextIsItsBytesBehindAUtf8MarkOrTheUtf8OfItsUtf16OrUtf32) {
   struct tCase {
     const char* what;
     tTestBytes bytes;
@@ -50,6 +50,8 @@ TEST(TextSource, ATextIsItsBytesBehindAUtf8MarkOrTheUtf8OfItsUtf16) {
       {"a part of the mark", bytesOf("\xEF\xBB"), bytesOf("\xEF\xBB")},
       {"UTF-16, little-endian", {0xFF, 0xFE, 'h', 0, 0xE9, 0, 0xAC, 0x20}, bytesOf("h\xC3\xA9€")},
       {"UTF-16, big-endian", {0xFE, 0xFF, 0, 'h', 0xD8, 0x3D, 0xDC, 0xD6}, bytesOf("h📖")},
+      {"UTF-32, little-endian", {0xFF, 0xFE, 0, 0, 'h', 0, 0, 0, 0xD6, 0xF4, 1, 0}, bytesOf("h📖")},
+      {"UTF-32, big-endian", {0, 0, 0xFE, 0xFF, 0, 0, 0x20, 0xAC, 0, 0, 0, '\n'}, bytesOf("€\n")},
       {"the mark alone", {0xFF, 0xFE}, {}},
   };
   for (const tCase& test : cases) {
@@ -69,7 +71,13 @@ TEST(TextSource, WhatGivesNoTextSaysWhy) {
   const tTestBytes brokenUtf16 = {0xFF, 0xFE, 'a', 0, 0x3D, 0xD8};  // a lone high surrogate
   const tTextSourceResult broken = textSourceOf(memorySource(brokenUtf16), 1 << 20);
   EXPECT_FALSE(broken.source);
-  EXPECT_EQ(broken.failure, tSourceFailure::notUtf16);
+  EXPECT_EQ(broken.failure, tSourceFailure::notItsForm);
+  EXPECT_EQ(broken.detail, "UTF-16");
+  const tTestBytes brokenUtf32 = {0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 0, 0, 0x11, 0};  // U+110000
+  const tTextSourceResult broken32 = textSourceOf(memorySource(brokenUtf32), 1 << 20);
+  EXPECT_FALSE(broken32.source);
+  EXPECT_EQ(broken32.failure, tSourceFailure::notItsForm);
+  EXPECT_EQ(broken32.detail, "UTF-32");
 
   tTestBytes utf16 = {0xFE, 0xFF};
   for (int i = 0; i < 100000; ++i) utf16.insert(utf16.end(), {0, 'x'});
