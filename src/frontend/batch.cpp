@@ -1,5 +1,8 @@
 #include "frontend/batch.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // An entry is a book of a kind the listing takes by its name (kindOfEntry). A file this run
@@ -9,28 +12,42 @@ const tBookKind* kindOfListed(const tRun& run, const std::string& name) {
   return kind && metBeforeInThisRun(run, name) ? nullptr : kind;
 }
 
-// Every entry is converted whatever became of the ones before it; only a listing that cannot
-// be read any further, or a failure that every book would meet, ends the walk.
-void walkListing(tRun& run) {
+// The entries of the current directory that are books of the listing, in name order, read whole
+// before any is converted; `unreadable` when the listing could not be read to its end.
+struct tListedBooks {
+  std::vector<std::string> names;
+  bool unreadable = false;
+};
+
+tListedBooks listedBooks(const tRun& run) {
   using tKind = platform::tListingStep::tKind;
+  tListedBooks books;
   const platform::tListing listing = platform::openListing();
-  if (!listing) {
-    run.log.raise(unreadableFolderReport({}));
-    return;
-  }
-  for (;;) {
+  books.unreadable = !listing;
+  while (listing) {
     const platform::tListingStep step = platform::nextListingEntry(*listing);
-    if (step.kind == tKind::end) return;
+    if (step.kind == tKind::end) break;
     if (step.kind == tKind::unreadable) {
-      run.log.raise(unreadableFolderReport({}));
-      return;
+      books.unreadable = true;
+      break;
     }
-    const tBookKind* kind = kindOfListed(run, step.name);
-    if (!kind) continue;
-    const tBookOutcome outcome = convertBook(run, step.name, *kind).outcome;
+    if (kindOfListed(run, step.name)) books.names.push_back(step.name);
+  }
+  books.names = inNameOrder(std::move(books.names));
+  return books;
+}
+
+// Every book listed is converted whatever became of the ones before it; only a failure that
+// every book would meet ends the walk. A listing that could not be read to its end is told
+// after the books it gave.
+void walkListing(tRun& run) {
+  const tListedBooks books = listedBooks(run);
+  for (const std::string& name : books.names) {
+    const tBookOutcome outcome = convertBook(run, name, *kindOfListed(run, name)).outcome;
     if (!outcome.runGoesOn) return;
     commitGroup(run, false);
   }
+  if (books.unreadable) run.log.raise(unreadableFolderReport({}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The directory batch: the entries of the current directory, in the order the system lists
-// them, converted one after the other as the run's plan selects them.
+// The directory batch: the entries of the current directory that the run's plan selects, in
+// the byte order of their names, converted one after the other.
 
 #include "frontend/conversion.h"
 

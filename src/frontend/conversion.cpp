@@ -89,6 +89,13 @@ void commitGroup(tRun& run, bool always) {
   std::fflush(stdout);
 }
 
+std::vector<std::string> inNameOrder(std::vector<std::string> names) {
+  // std::string compares its bytes as unsigned char: UTF-8's bytes in order are its characters
+  // in order.
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool metBeforeInThisRun(const tRun& run, const std::string& name) {
   const auto id = platform::fileIdOf(name);
   return id && (run.filesMade.includes(*id) ||

@@ -35,6 +35,10 @@ tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind
 /// Commits the run's group once it is full, `always` or not.
 void commitGroup(tRun& run, bool always);
 
+/// `names` in the byte order of their UTF-8, the order in which a listing's or a pattern's books
+/// are converted, whatever order the system gave them in.
+std::vector<std::string> inNameOrder(std::vector<std::string> names);
+
 /// True when `name` names a file that this run made, or a book it converted before the
 /// listing: a listing may show them.
 bool metBeforeInThisRun(const tRun& run, const std::string& name);

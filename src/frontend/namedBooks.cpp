@@ -14,8 +14,8 @@ struct tBookToConvert {
   const tBookKind* kind = nullptr;
 };
 
-// The books, each pattern replaced by the files it matches, which are of the kind the
-// pattern's name gives them (as the system matched them, "*.txt" may give "Notes.Txt").
+// The books, each pattern replaced by the files it matches in name order, which are of the kind
+// the pattern's name gives them (as the system matched them, "*.txt" may give "Notes.Txt").
 // A name that names a file is that file, whatever wildcards it holds.
 std::vector<tBookToConvert> booksToConvert(const std::vector<tPlan::tNamedBook>& named) {
   using tState = tBookToConvert::tState;
@@ -31,7 +31,9 @@ std::vector<tBookToConvert> booksToConvert(const std::vector<tPlan::tNamedBook>&
     } else if (matches.names.empty()) {
       books.push_back({tState::noMatch, name, kind});
     }
-    for (const std::string& match : matches.names) books.push_back({tState::book, match, kind});
+    for (const std::string& match : inNameOrder(matches.names)) {
+      books.push_back({tState::book, match, kind});
+    }
   }
   return books;
 }

@@ -247,6 +247,11 @@ class CliTestCase(unittest.TestCase):
                 strace.wait()
         return Result(subprocess.CompletedProcess(command, strace.returncode, stdout))
 
+    def book_order(self, folder=None):
+        """The entries of a folder in the order a batch converts them: by the bytes of their
+        names in UTF-8, whatever order the system lists them in."""
+        return sorted(os.listdir(folder or self.work), key=lambda name: name.encode())
+
     def listing(self, folder=None):
         """The entries of a folder in the order the system lists them, "." and ".." included,
         as the program reads them."""

@@ -21,10 +21,28 @@ class Batch(CliTestCase):
         self.write("c.doc", b"not a book")
 
     def expected_output(self, converted):
-        """The messages of the converted entries, in the order the listing gives them."""
+        """The messages of the converted entries, in the order of their names."""
         messages = {"a.pdb": created("a.hdb"), "b.txt": EOL + created("b.hdb")}
-        return (b"".join(messages[name] for name in self.listing() if name in converted)
+        return (b"".join(messages[name] for name in self.book_order() if name in converted)
                 + (summary(len(converted), 0) if converted else NO_BOOKS))
+
+    def test_books_are_converted_in_the_order_of_their_names_whatever_the_listing(self):
+        os.mkdir(self.path("shelf"))
+        names = [f"{letter}{number}.pdb" for number in range(20) for letter in "zA"]
+        names += ["\u00e9t\u00e9.pdb", "Z.pdb", "a b.pdb", "\u4e66.pdb"]
+        for name in names:
+            self.write(os.path.join("shelf", name), sample_book())
+        in_order = sorted(names, key=lambda name: name.encode())
+        if [name for name in self.listing(self.path("shelf")) if name in names] == in_order:
+            self.skipTest("this file system lists the folder in the order of its names")
+        expected = b"".join(created(name[:-3] + "hdb") for name in in_order)
+        for arguments in [["allpdb"], ["*.pdb", "Owner"]]:
+            with self.subTest(arguments=arguments):
+                result = self.run_trevanto(*arguments, cwd=self.path("shelf"))
+                self.assertEqual((result.stdout, result.status),
+                                 (expected + summary(len(names), 0), 0))
+                for name in names:
+                    os.remove(self.path(os.path.join("shelf", name[:-3] + "hdb")))
 
     def test_all_converts_databases_and_text_files(self):
         result = self.run_trevanto("all")
@@ -83,7 +101,7 @@ class GroupedFlushes(CliTestCase):
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 0)
         expected = b"".join((EOL if name.endswith(".txt") else b"") + created(name[:-3] + "hdb")
-                            for name in self.listing() if name in books or name in texts)
+                            for name in self.book_order() if name in books or name in texts)
         self.assertEqual(result.stdout, expected + summary(305, 0))
         grouped = {name: self.read(name) for name in self.files() if name.endswith(".hdb")}
         self.assertEqual(len(grouped), 305)
@@ -117,16 +135,12 @@ class BatchEntries(CliTestCase):
     def test_a_text_and_a_database_of_one_stem_make_one_hdb_file(self):
         self.write("b.txt", TEXT)
         self.write("b.pdb", sample_book(name=b"Database B"))
-        first = next(name for name in self.listing() if name in ("b.txt", "b.pdb"))
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 1)
+        # By the order of their names, whatever the disk's: the database first.
         refused = lines(b"error: b.hdb was already made by this run\r\n") + summary(1, 1)
-        if first == "b.txt":
-            self.assertEqual(result.stdout, EOL + created("b.hdb") + refused)
-            self.assertEqual(self.read("b.hdb")[:32], b"b".ljust(32, b"\0"))
-        else:
-            self.assertEqual(result.stdout, created("b.hdb") + EOL + refused)
-            self.assertEqual(self.read("b.hdb")[:32], b"Database B".ljust(32, b"\0"))
+        self.assertEqual(result.stdout, created("b.hdb") + EOL + refused)
+        self.assertEqual(self.read("b.hdb")[:32], b"Database B".ljust(32, b"\0"))
         self.assertEqual(self.read("b.pdb"), sample_book(name=b"Database B"))
         self.assertEqual(self.files(), ["b.hdb", "b.pdb", "b.txt"])
 
@@ -182,7 +196,7 @@ class OddEntries(CliTestCase):
         super().setUp()
         for name in TWELVE_BOOKS:
             self.write(name, sample_book())
-        self.order = [name for name in self.listing() if name in TWELVE_BOOKS]
+        self.order = [name for name in self.book_order() if name in TWELVE_BOOKS]
         # As root, the program runs as nobody: root may read any file.
         self.as_user = 65534 if not cliSupport.ON_WINDOWS and os.geteuid() == 0 else None
         os.chmod(self.root, 0o755)
@@ -209,7 +223,7 @@ class OddEntries(CliTestCase):
                     result = self.run_trevanto("all", as_user=self.as_user)
                     expected = b"".join(lines(message.format(odd).encode()) if name == odd
                                         else created(name[:-3] + "hdb")
-                                        for name in self.listing() if name in TWELVE_BOOKS)
+                                        for name in self.book_order() if name in TWELVE_BOOKS)
                     self.assertEqual((result.stdout, result.status),
                                      (expected + summary(len(TWELVE_BOOKS) - 1, 1), 1))
                     self.assertEqual(len([name for name in self.files() if name.endswith(".hdb")]),
@@ -236,7 +250,7 @@ class OddEntries(CliTestCase):
                 result = self.run_trevanto("alltxt", as_user=self.as_user)
                 expected = b"".join(lines(NOT_REGULAR.format("d.txt").encode()) if name == "d.txt"
                                     else EOL + created("z.hdb")
-                                    for name in self.listing() if name.endswith(".txt"))
+                                    for name in self.book_order() if name.endswith(".txt"))
                 self.assertEqual((result.stdout, result.status), (expected + summary(1, 1), 1))
                 self.restore("d.txt")
                 os.remove(self.path("d.txt"))

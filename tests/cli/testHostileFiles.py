@@ -166,7 +166,7 @@ class OneRunOneHdb(CliTestCase):
         texts = {"notes.txt": b"first\n", "notes.txt~": b"backup\n", "notes.txt#": b"saved\n"}
         for name, text in texts.items():
             self.write(name, text)
-        order = [name for name in self.listing() if name in texts]
+        order = [name for name in self.book_order() if name in texts]
         result = self.run_trevanto("alltxt")
         refusal = lines(b"\r\nerror: notes.hdb was already made by this run\r\n")
         self.assertEqual(result.stdout, EOL + created("notes.hdb") + refusal * 2 + summary(1, 2))

@@ -71,7 +71,7 @@ class NamesInAnyLanguage(CliTestCase):
         messages = {"книга.pdb": "книга.hdb created.\r\n",
                     "café红.txt": "\r\ncafé红.hdb created.\r\n",
                     "日本語.TXT": "\r\n日本語.hdb created.\r\n"}
-        expected = "".join(messages[name] for name in self.listing() if name in messages)
+        expected = "".join(messages[name] for name in self.book_order() if name in messages)
         self.assertEqual(result.stdout, lines(expected.encode()) + summary(3, 0))
         self.assertEqual(result.status, 0)
         self.assertEqual(self.files(), sorted(["книга.pdb", "книга.hdb", "café红.txt",

@@ -246,7 +246,7 @@ class WindowsDesktop(CliTestCase):
         shown, status = self.helper("locked", "b.pdb", f'"{program}" all')
         lines = [re.escape(f"{name[:-3]}hdb created.") if name != "b.pdb"
                  else r"error: cannot open b\.pdb: [^\n]+"
-                 for name in self.listing() if name.endswith(".pdb")]
+                 for name in self.book_order() if name.endswith(".pdb")]
         self.assertRegex(shown, r"\A" + r"\n".join(lines) +
                          r"\nbooks converted: 2, not converted: 1\n\Z")
         self.assertEqual(status, 1)
