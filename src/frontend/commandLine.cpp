@@ -81,6 +81,16 @@ bool isPattern(std::string_view name) {
   return name.find_first_of("*?[") != std::string_view::npos;
 }
 
+bool looksLikeAFileName(std::string_view owner) {
+  if (owner.find_first_of("/\\") != std::string_view::npos) return true;
+  for (std::size_t dot = owner.find('.'); dot != std::string_view::npos;
+       dot = owner.find('.', dot + 1)) {
+    const char next = dot + 1 < owner.size() ? owner[dot + 1] : '\0';
+    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) return true;
+  }
+  return false;
+}
+
 tPlan planRun(const std::vector<std::string>& arguments) {
   tPlan plan;
   if (arguments.empty()) {

@@ -49,3 +49,7 @@ tPlan planRun(const std::vector<std::string>& arguments);
 /// A name with a wildcard ("*", "?", "["), which stands for the books it matches unless a file
 /// has that name.
 bool isPattern(std::string_view name);
+
+/// True when the owner `owner` looks like the name of a file or a folder: it holds '/', '\' or
+/// a dot followed by a letter ("sawyer.tx", "../Books").
+bool looksLikeAFileName(std::string_view owner);

@@ -275,6 +275,10 @@ void reportNotHandedOff(const std::string& output) {
   writeMessage(formatted("note: no program could be started to open %s\r\n", {shownName(output)}));
 }
 
+void reportOwnerTaken(const std::string& owner) {
+  writeMessage(formatted("note: %s is taken as the owner\r\n", {shownName(owner)}));
+}
+
 void tBookLog::note(const std::string& book, const std::string& detail) {
   say(formatted("note: %s: %s\r\n", {shownName(book), shownName(detail)}));
 }

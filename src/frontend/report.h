@@ -88,6 +88,10 @@ class tBookLog {
 /// Reports that no program could be started to open the HDB file `output`.
 void reportNotHandedOff(const std::string& output);
 
+/// Says that `owner`, which looks like a file's name, is taken as the owner: a mistyped book
+/// becomes the owner otherwise unseen.
+void reportOwnerTaken(const std::string& owner);
+
 /// Reports that no dialog could be shown to choose a file in, nor a terminal asked; the exit
 /// status.
 int reportNoDialog();

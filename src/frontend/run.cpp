@@ -35,6 +35,7 @@ void enterFirstBooksFolder(const tPlan& plan) {
 int convert(tPlan plan) {
   enterFirstBooksFolder(plan);
   tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, {}, std::nullopt};
+  if (looksLikeAFileName(run.plan.owner)) reportOwnerTaken(run.plan.owner);
   if (run.plan.interactive) return runInteractive(run);
   if (run.plan.walksListing) return runBatch(run);
   return convertNamedBooks(run);

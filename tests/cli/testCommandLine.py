@@ -202,6 +202,20 @@ class OwnerArgument(CliTestCase):
         self.assertEqual(self.run_trevanto("book.pdb", "o" * 40).status, 0)
         self.assertEqual(self.owner_field("book.hdb"), b"o" * 32)
 
+    def test_an_owner_that_looks_like_a_file_name_is_told_and_changes_no_status(self):
+        self.write("book.pdb", sample_book())
+        self.write("sawyer.txt", TEXT)
+        cases = [(["book.pdb", "sawyer.tx", "sawyer.txt"], "sawyer.tx",
+                  created("book.hdb") + EOL + created("sawyer.hdb") + summary(2, 0)),
+                 (["allpdb", "../Books"], "../Books", created("book.hdb") + summary(1, 0))]
+        for arguments, owner, messages in cases:
+            with self.subTest(arguments=arguments):
+                result = self.run_trevanto(*arguments)
+                self.assertEqual((result.stdout, result.status),
+                                 (lines(f"note: {owner} is taken as the owner\r\n".encode())
+                                  + messages, 0))
+                self.assertEqual(self.owner_field("book.hdb"), owner.encode().ljust(32, b"\0"))
+
 
 if __name__ == "__main__":
     cliSupport.main()

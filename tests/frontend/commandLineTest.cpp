@@ -130,3 +130,12 @@ TEST(CommandLine, BooksAndPatternsAreKnownByTheirNames) {
   EXPECT_TRUE(isPattern("[ab].pdb"));
   EXPECT_FALSE(isPattern("a(b).pdb"));
 }
+
+TEST(CommandLine, AnOwnerThatLooksLikeAFileNameIsTold) {
+  for (const char* owner : {"sawyer.tx", "../Books", "C:\\Books", "notes.Txt", "a.b"}) {
+    EXPECT_TRUE(looksLikeAFileName(owner)) << owner;
+  }
+  for (const char* owner : {"", "Reader", "Dr. No", "v1.2", "end.", "Mary Shelley"}) {
+    EXPECT_FALSE(looksLikeAFileName(owner)) << owner;
+  }
+}
