@@ -1,12 +1,14 @@
 // Any bytes as a text file: its source must give exactly the size it measured, no byte more; a
 // text without a byte-order mark must come out as it went in, one behind UTF-8's mark as it
-// follows the mark, and one behind UTF-16's or UTF-32's as valid UTF-8, the same whether it is
-// decoded in one piece or byte by byte.
+// follows the mark, and one behind UTF-16's or UTF-32's, or UTF-16 that its bytes show without a
+// mark, as valid UTF-8, the same whether it is decoded in one piece or byte by byte. Only a
+// broken wide text, or a file that is no text, gives none.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,9 +69,8 @@ bool isUtf8(std::span<const unsigned char> text) {
   return true;
 }
 
-void checkWide(std::span<const unsigned char> bytes, const tText& read) {
-  const tWideForm form = *wideFormOf(bytes);
-  const auto wide = bytes.subspan(form.markSize());
+// The text `wide` of `form` decodes, in one piece and byte by byte, to `read`, valid UTF-8.
+void checkWide(std::span<const unsigned char> wide, tWideForm form, const tText& read) {
   tWideToUtf8 whole(form);
   tText wholeText;
   if (!whole.add(wide, wholeText) || !whole.endsWhole()) std::abort();
@@ -87,19 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const unsigned char> bytes(data, size);
   const tTextSourceResult result = textSourceOf(memorySource(bytes), 1 << 24);
   if (!result.source) {
-    if (!wideFormOf(bytes)) std::abort();  // only UTF-16 or UTF-32 can fail in memory
+    // In memory only a broken wide text, or no text at all, fails.
+    if (result.failure != tSourceFailure::notItsForm && result.failure != tSourceFailure::notText) {
+      std::abort();
+    }
     return 0;
   }
   const std::size_t piece = size == 0 ? 1 : std::max<std::size_t>(1, data[size - 1]);
   const auto read = readWhole(*result.source, piece);
   if (!read) std::abort();
-  if (!wideFormOf(bytes)) {
+  if (const auto form = wideFormOf(bytes)) {
+    checkWide(bytes.subspan(form->markSize()), *form, *read);
+  } else if (!result.notes.empty()) {
+    // UTF-16 without a mark, in the order the note names.
+    const bool little = result.notes.front().find("little") != std::string::npos;
+    checkWide(bytes, little ? kUtf16LittleEndian : kUtf16BigEndian, *read);
+  } else {
     const std::string_view head(reinterpret_cast<const char*>(data),
                                 std::min<std::size_t>(size, 3));
     const auto text = bytes.subspan(head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
     if (!std::equal(read->begin(), read->end(), text.begin(), text.end())) std::abort();
-    return 0;
   }
-  checkWide(bytes, *read);
   return 0;
 }

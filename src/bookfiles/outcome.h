@@ -23,6 +23,8 @@ enum class tOutcome {
   lockedByDrm,
   /// The book holds no text.
   noText,
+  /// The text file is mostly control bytes: no text.
+  notText,
   /// The text could not be read to the size it had when it was opened.
   cannotRead,
   /// The text starts with the byte-order mark of UTF-16 or UTF-32, but is not of that form to

@@ -52,6 +52,8 @@ tOutcome outcomeOf(tSourceFailure failure) {
       return tOutcome::lockedByDrm;
     case tSourceFailure::noText:
       return tOutcome::noText;
+    case tSourceFailure::notText:
+      return tOutcome::notText;
   }
   return tOutcome::cannotRead;
 }

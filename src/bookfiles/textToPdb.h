@@ -17,10 +17,10 @@ struct tTextResult {
   /// opened (`missing`, `notRegular`, `cannotOpen`), read (`cannotRead`), is UTF-16 or UTF-32
   /// with a broken character (`notItsForm`, the reason naming the form), is no book of its kind
   /// (`invalidBook`, the reason saying why), is locked (`lockedByDrm`, the reason naming the
-  /// scheme), holds no text (`noText`) or is `tooLarge`, the name the intermediate is to be kept
-  /// under is taken (`intermediateTaken`), the intermediate cannot be made or written
-  /// (`cannotCreateIntermediate`, `cannotWriteIntermediate`), or the host keeps its bytes in
-  /// neither order (`byteOrderUnknown`).
+  /// scheme), holds no text (`noText`), is no text (`notText`) or is `tooLarge`, the name the
+  /// intermediate is to be kept under is taken (`intermediateTaken`), the intermediate cannot be
+  /// made or written (`cannotCreateIntermediate`, `cannotWriteIntermediate`), or the host keeps
+  /// its bytes in neither order (`byteOrderUnknown`).
   tStepResult result;
   /// The intermediate, under a hidden temporary name in the current directory, once written.
   std::optional<tTemporaryFile> intermediate;

@@ -104,6 +104,8 @@ constexpr tMessage messageOf(tOutcome outcome) {
       return {"error: %s is locked by DRM%s\r\n", tShownName::input, true, kNotConverted};
     case tOutcome::noText:
       return {"error: %s holds no text\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::notText:
+      return {"error: %s is not a text\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::cannotRead:
       return {"\r\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten};
     case tOutcome::notItsForm:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/utf8.h"
@@ -19,14 +21,18 @@ tTextReader readerFrom(tByteSource bytes, std::uint64_t offset) {
   };
 }
 
+// How much of a text's start shows what it holds.
+constexpr std::size_t kSampleSize = 4096;
+
 // UTF-16 and UTF-32 are read this many bytes at a time.
 constexpr std::size_t kWideChunk = 1 << 16;
 
 // The UTF-16 or UTF-32 text behind the mark, as UTF-8.
 class tWideReader {
  public:
-  tWideReader(tByteSource bytes, tWideForm form)
-      : bytes_(std::move(bytes)), offset_(form.markSize()), wide_(form) {}
+  // The text of `form` from `offset` on, behind its mark or from the start.
+  tWideReader(tByteSource bytes, tWideForm form, std::uint64_t offset)
+      : bytes_(std::move(bytes)), offset_(offset), wide_(form) {}
 
   // Fills all of `out`; false when the text cannot be read that far or is not of its form.
   bool read(std::span<unsigned char> out) {
@@ -81,31 +87,71 @@ class tWideReader {
   bool readFailed_ = false;
 };
 
-tTextSourceResult wideSource(const tByteSource& bytes, tWideForm form, std::uint64_t mostBytes) {
+tTextSourceResult wideSource(const tByteSource& bytes, tWideForm form, std::uint64_t offset,
+                             std::uint64_t mostBytes) {
   // Once to learn its size in UTF-8 and that it is of its form throughout, once to read it.
   tTextSourceResult result;
-  const auto size = tWideReader(bytes, form).measure(mostBytes, result.failure);
+  const auto size = tWideReader(bytes, form, offset).measure(mostBytes, result.failure);
   if (!size) {
     result.detail = form.name;
     return result;
   }
-  auto reader = std::make_shared<tWideReader>(bytes, form);
+  auto reader = std::make_shared<tWideReader>(bytes, form, offset);
   result.source = {*size, [reader](std::span<unsigned char> out) { return reader->read(out); }};
   return result;
+}
+
+// The byte order of UTF-16 without a mark that `sample` shows, as UTF-16 of Latin letters
+// shows it: a NUL in one byte of at least half its units, and in the other of hardly any.
+// Nothing for any other sample.
+std::optional<tWideForm> unmarkedUtf16Of(std::span<const unsigned char> sample) {
+  const std::size_t units = sample.size() / 2;
+  std::size_t firstNul = 0;
+  std::size_t secondNul = 0;
+  for (std::size_t unit = 0; unit < units; ++unit) {
+    firstNul += sample[2 * unit] == 0 ? 1u : 0u;
+    secondNul += sample[2 * unit + 1] == 0 ? 1u : 0u;
+  }
+  const auto shows = [units](std::size_t nul, std::size_t other) {
+    return units >= 2 && nul * 2 >= units && other * 10 < units;
+  };
+  if (shows(secondNul, firstNul)) return kUtf16LittleEndian;
+  if (shows(firstNul, secondNul)) return kUtf16BigEndian;
+  return std::nullopt;
+}
+
+// More than half of `sample` is control bytes other than a text's white space: no text, but a
+// picture, a program or a file of zeros named as one.
+bool isMostlyControlBytes(std::span<const unsigned char> sample) {
+  const auto control = std::count_if(sample.begin(), sample.end(), [](unsigned char byte) {
+    return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') ||
+           byte == 0x7F;
+  });
+  return static_cast<std::size_t>(control) * 2 > sample.size();
 }
 
 }  // namespace
 
 tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes, unsigned) {
-  std::array<unsigned char, std::max(kLongestWideMark, kUtf8Mark.size())> start{};
-  const auto startSize =
-      static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size, start.size()));
-  if (!bytes.readAt(0, std::span(start).first(startSize))) return {};
-  if (const auto form = wideFormOf(std::span(start).first(startSize))) {
-    return wideSource(bytes, *form, mostBytes);
+  std::vector<unsigned char> sample(
+      static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size, kSampleSize)));
+  if (!bytes.readAt(0, sample)) return {};
+  if (const auto form = wideFormOf(sample)) {
+    return wideSource(bytes, *form, form->markSize(), mostBytes);
+  }
+  if (const auto form = unmarkedUtf16Of(sample); form && bytes.size % 2 == 0) {
+    tTextSourceResult result = wideSource(bytes, *form, 0, mostBytes);
+    result.notes.push_back(std::string("read as UTF-16, ") +
+                           (form->littleEndian ? "little" : "big") +
+                           "-endian, as its bytes show; it has no byte-order mark");
+    return result;
+  }
+  // A text larger than a text may be is told so, whatever it holds.
+  if (bytes.size <= mostBytes && isMostlyControlBytes(sample)) {
+    return {std::nullopt, tSourceFailure::notText};
   }
   // UTF-8 behind its mark: the text is what follows the mark.
-  const std::string_view head(reinterpret_cast<const char*>(start.data()), startSize);
+  const std::string_view head(reinterpret_cast<const char*>(sample.data()), sample.size());
   const std::uint64_t text = head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   return {tTextSource{bytes.size - text, readerFrom(bytes, text)}, {}};
 }

@@ -92,22 +92,24 @@ class Pipes(CliTestCase):
 
 class OutputNeverTheInput(CliTestCase):
     def test_a_name_whose_output_is_the_input_or_lies_elsewhere_is_refused(self):
-        book = sample_book()
+        book, text = sample_book(), b"A text named as its own output.\r\n"
         cases = [
-            ("book.pdb.hdb", "book.pdb.hdb", lines(b"error: book.pdb.hdb would be its own output\r\n")),
-            ("ab.pdb/cd", "ab.pdb/cd",
+            ("book.pdb.hdb", "book.pdb.hdb", book,
+             lines(b"error: book.pdb.hdb would be its own output\r\n")),
+            ("ab.pdb/cd", "ab.pdb/cd", book,
              lines(b"error: ab.pdb/cd would have its output outside its folder\r\n")),
-            ("a.hdb", "sub.txt/../a.hdb", lines(b"\r\nerror: sub.txt/../a.hdb would be its own output\r\n")),
+            ("a.hdb", "sub.txt/../a.hdb", text,
+             lines(b"\r\nerror: sub.txt/../a.hdb would be its own output\r\n")),
         ]
         os.mkdir(self.path("ab.pdb"))
         os.mkdir(self.path("sub.txt"))
-        for stored, argument, message in cases:
+        for stored, argument, content, message in cases:
             with self.subTest(argument):
-                self.write(stored, book)
+                self.write(stored, content)
                 before = self.files()
                 result = self.run_trevanto(argument)
                 self.assertEqual((result.stdout, result.status), (message, 1))
-                self.assertEqual(self.read(stored), book)
+                self.assertEqual(self.read(stored), content)
                 self.assertEqual(self.files(), before)
         self.assert_not_handed_off()
 

@@ -106,7 +106,7 @@ class Install(PackagingTestCase):
                        "was already made by this run", "error: out of memory",
                        "error: could not read", "is write-protected", "cannot read the folder",
                        "Your command syntax is incorrect.", "allpdb", "alltxt", "palmall",
-                       "-h", "--help", "--version", "not valid UTF-16", "not valid UTF-32", "note: no program could be started to open",
+                       "-h", "--help", "--version", "not valid UTF-16", "not valid UTF-32", "is not a text", "note: no program could be started to open",
                        ".SH EXIT STATUS", ".SH FILES", ".SH OWNER"]:
             with self.subTest(needed):
                 self.assertIn(needed, text)

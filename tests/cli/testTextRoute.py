@@ -177,6 +177,25 @@ class MarkedTexts(CliTestCase):
             with self.subTest(folder):
                 self.assertEqual(self.converted(folder, content), twin)
 
+    def test_utf16_without_a_mark_is_read_so_with_a_note(self):
+        twin = self.converted("utf8", self.TEXT)
+        os.mkdir(self.path("unmarked"))
+        self.write("unmarked/Grüße pdb.txt", self.TEXT.decode().encode("utf-16-le"))
+        result = self.run_trevanto("Grüße pdb.txt", cwd=self.path("unmarked"))
+        self.assertEqual((result.stdout, result.status),
+                         (lines("note: Grüße pdb.txt: read as UTF-16, little-endian, as its bytes "
+                                "show; it has no byte-order mark\r\n".encode())
+                          + EOL + created("Grüße pdb.hdb"), 0))
+        self.assertEqual([self.read(os.path.join("unmarked", "Grüße pdb." + kind))
+                          for kind in ("pdb", "hdb")], twin)
+
+    def test_a_file_of_control_bytes_is_no_text_and_nothing_is_written(self):
+        self.write("zeros.txt", bytes(20000))
+        result = self.run_trevanto("zeros.txt")
+        self.assertEqual((result.stdout, result.status),
+                         (lines(b"error: zeros.txt is not a text\r\n"), 1))
+        self.assertEqual(self.files(), ["zeros.txt"])
+
     def test_a_mark_alone_is_an_empty_text(self):
         empty = self.converted("empty", b"")
         for folder, mark in [("utf16", b"\xff\xfe"), ("utf8", b"\xef\xbb\xbf"),

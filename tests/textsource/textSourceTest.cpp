@@ -15,6 +15,11 @@ tTestBytes bytesOf(std::string_view text) {
   return tTestBytes(text.begin(), text.end());
 }
 
+tTestBytes operator+(tTestBytes first, const tTestBytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 // All the text a source gives, read in pieces of `piece` bytes; nothing when a read fails.
 std::optional<tTestBytes> readWhole(const tTextSource& source, std::size_t piece) {
   tTestBytes text(static_cast<std::size_t>(source.size));
@@ -86,11 +91,14 @@ TEST(TextSource, WhatGivesNoTextSaysWhy) {
     EXPECT_FALSE(unreadable.source) << readable;
     EXPECT_EQ(unreadable.failure, tSourceFailure::cannotRead) << readable;
   }
-  // A plain text is read only as it is taken: it fails then.
-  const tTestBytes six = bytesOf("abcdef");
-  const tTextSourceResult plain = textSourceOf(failingAfter(six, 4), 1 << 20);
+  // A plain text's start is read to see what it holds, the rest only as it is taken: it fails
+  // then.
+  const tTestBytes plainText(10000, 'p');
+  EXPECT_EQ(textSourceOf(failingAfter(plainText, 100), 1 << 20).failure,
+            tSourceFailure::cannotRead);
+  const tTextSourceResult plain = textSourceOf(failingAfter(plainText, 5000), 1 << 20);
   ASSERT_TRUE(plain.source);
-  EXPECT_FALSE(readWhole(*plain.source, 3));
+  EXPECT_FALSE(readWhole(*plain.source, 3000));
 }
 
 TEST(TextSource, AUtf16TextIsMeasuredNoFurtherThanShowsItTooLarge) {
@@ -102,4 +110,52 @@ TEST(TextSource, AUtf16TextIsMeasuredNoFurtherThanShowsItTooLarge) {
   ASSERT_TRUE(result.source);
   EXPECT_GT(result.source->size, 1000u);
   EXPECT_LT(result.source->size, 300000u);
+}
+
+TEST(TextSource, TheStartShowsUtf16WithoutAMarkOrNoText) {
+  struct tCase {
+    const char* what;
+    tTestBytes bytes;
+    std::optional<tTestBytes> text;  // nothing where it is no text
+    std::vector<std::string> notes;
+  };
+  const std::string shown =
+      "read as UTF-16, %s-endian, as its bytes show; it has no byte-order mark";
+  const auto noted = [&](const char* order) {
+    std::string note = shown;
+    return std::vector{note.replace(note.find("%s"), 2, order)};
+  };
+  tTestBytes fewControls(1000, 'a');
+  for (std::size_t at = 0; at < fewControls.size(); at += 3) fewControls[at] = 0x01;
+  const tCase cases[] = {
+      {"UTF-16, little-endian, no mark",
+       {'h', 0, 0xE9, 0, '\n', 0},
+       bytesOf("h\xC3\xA9\n"),
+       noted("little")},
+      {"UTF-16, big-endian, no mark", {0, 'h', 0x20, 0xAC}, bytesOf("h€"), noted("big")},
+      {"an odd length is no UTF-16", {'h', 0, 'i', 0, '!'}, tTestBytes{'h', 0, 'i', 0, '!'}, {}},
+      {"a third of control bytes", fewControls, fewControls, {}},
+      {"zeros", tTestBytes(5000, 0), std::nullopt, {}},
+      {"a program",
+       bytesOf("\x7F"
+               "ELF\x02\x01\x01"s) +
+           tTestBytes(9, 0) + tTestBytes{2, 0, 0x3E, 0},
+       std::nullopt,
+       {}},
+  };
+  for (const tCase& test : cases) {
+    const tTextSourceResult result = textSourceOf(memorySource(test.bytes), 1 << 20);
+    EXPECT_EQ(result.notes, test.notes) << test.what;
+    if (!test.text) {
+      EXPECT_FALSE(result.source) << test.what;
+      EXPECT_EQ(result.failure, tSourceFailure::notText) << test.what;
+      continue;
+    }
+    ASSERT_TRUE(result.source) << test.what;
+    EXPECT_EQ(readWhole(*result.source, 4096), test.text) << test.what;
+  }
+  // A file larger than a text may be is told so, whatever it holds.
+  const tTextSourceResult large = textSourceOf(memorySource(tTestBytes(5000, 0)), 1000);
+  ASSERT_TRUE(large.source);
+  EXPECT_GT(large.source->size, 1000u);
 }
