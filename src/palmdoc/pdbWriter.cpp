@@ -140,7 +140,7 @@ class tTextBlocks {
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, unread_));
     unread_ -= wanted;
     const std::size_t carried = haveNext_ ? 1 : 0;
-    bytes[0] = next_;
+    if (haveNext_) bytes[0] = next_;
     const std::size_t ahead = unread_ > 0 ? 1 : 0;
     if (!read_({bytes + carried, wanted - carried + ahead})) throw tReadFailed{};
     block.length = static_cast<std::uint32_t>(wanted);

@@ -1,7 +1,6 @@
 #include "textsource/textSource.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
