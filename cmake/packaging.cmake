@@ -62,17 +62,17 @@ endif()
 set(CPACK_PACKAGE_NAME trevanto)
 set(CPACK_PACKAGE_VENDOR "The trevanto developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "convert PalmDoc and EPUB e-books and text files into HDB files")
+    "convert e-books (PalmDoc, EPUB, FictionBook), web pages and texts to HDB files")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The trevanto developers <trevanto@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # Below the summary line, which cpack puts first; lines of at most 80 characters.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
-       "trevanto turns PalmDoc and EPUB e-books and plain text files into HDB files"
-       "for a reading device: the books named, every book of a directory, or a file"
-       "picked in an open-file dialog. It never loses a file: an HDB file is replaced"
-       "only by a complete new one.")
+       "trevanto turns PalmDoc, EPUB and FictionBook e-books, web pages and plain text"
+       "files into HDB files for a reading device: the books named, every book of a"
+       "directory, or a file picked in an open-file dialog. It never loses a file: an"
+       "HDB file is replaced only by a complete new one.")
 # The hand-off of a finished book to the desktop, and the open-file dialog.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, zenity | kdialog")
 if(CMAKE_CROSSCOMPILING AND NOT WIN32)

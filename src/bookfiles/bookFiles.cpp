@@ -6,9 +6,13 @@ tBookFiles databaseFiles(const std::string& name) {
   return {name, name, {}, false, hdbNameOf(name), std::nullopt, ".pdb"};
 }
 
-tBookFiles textFiles(const std::string& name, std::string_view kindExtension) {
+tBookFiles textFiles(const std::string& name, std::string_view kindExtension,
+                     std::string_view namingExtension) {
   const std::string_view baseName = baseNameOf(name);
-  const std::string_view stem = stemOf(baseName);
+  const bool dropsWhole = namingExtension.find('.', 1) != std::string_view::npos &&
+                          baseName.size() > namingExtension.size();
+  const std::string_view stem =
+      dropsWhole ? baseName.substr(0, baseName.size() - namingExtension.size()) : stemOf(baseName);
   const std::string intermediate = std::string(stem) + ".pdb";
   // A text whose own name holds "pdb" may be meant to leave its database; its folders say
   // nothing of it.

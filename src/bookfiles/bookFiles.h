@@ -7,6 +7,7 @@
 //                current directory, named after the stem "notes"; the intermediate is written
 //                under a temporary name and kept as notes.pdb only when the text's own name
 //                holds "pdb" or "PDB"; the stem is the text's name without its last extension
+//                (without ".fb2.zip" where that names its kind)
 
 #include <optional>
 #include <string>
@@ -32,5 +33,8 @@ struct tBookFiles {
 /// The files of the database `name`.
 tBookFiles databaseFiles(const std::string& name);
 
-/// The files of the book `name` on the text route, of the kind named by `kindExtension`.
-tBookFiles textFiles(const std::string& name, std::string_view kindExtension = ".txt");
+/// The files of the book `name` on the text route, of the kind named by `kindExtension`. Where
+/// the extension that names its kind is of more than one part (".fb2.zip", `namingExtension`),
+/// the stem is the name without all of it.
+tBookFiles textFiles(const std::string& name, std::string_view kindExtension = ".txt",
+                     std::string_view namingExtension = {});

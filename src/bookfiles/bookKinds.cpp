@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "bookfiles/names.h"
+#include "textsource/documentSources.h"
 #include "textsource/epubSource.h"
 #include "textsource/textSource.h"
 
@@ -12,6 +13,9 @@ namespace {
 constexpr std::string_view kTextExtensions[] = {".txt", ".TXT"};
 constexpr std::string_view kDatabaseExtensions[] = {".pdb", ".PDB"};
 constexpr std::string_view kEpubExtensions[] = {".epub", ".EPUB"};
+constexpr std::string_view kFictionBookExtensions[] = {".fb2", ".fb2.zip", ".FB2", ".FB2.ZIP"};
+constexpr std::string_view kHtmlExtensions[] = {".html", ".htm", ".xhtml",
+                                                ".HTML", ".HTM", ".XHTML"};
 
 constexpr tBookKind kKinds[] = {
     {.name = "text",
@@ -41,6 +45,25 @@ constexpr tBookKind kKinds[] = {
      .route = tRoute::text,
      .dialog = {{"EPUB Books (*.epub)", "*.epub"}, false, false},
      .textSource = epubTextSourceOf},
+    {.name = "FictionBook book",
+     .extensions = kFictionBookExtensions,
+     .rule = tNameRule::last,
+     .listingKeyWord = "",
+     .inListings = true,
+     .firstInListings = false,
+     .route = tRoute::text,
+     .dialog = {{"FictionBook Books (*.fb2, *.fb2.zip)", "*.fb2 *.fb2.zip"}, false, false},
+     .textSource = fictionBookTextSourceOf},
+    // A folder of saved web pages is no shelf of books: a page converts when it is named.
+    {.name = "web page",
+     .extensions = kHtmlExtensions,
+     .rule = tNameRule::last,
+     .listingKeyWord = "",
+     .inListings = false,
+     .firstInListings = false,
+     .route = tRoute::text,
+     .dialog = {{"Web Pages (*.html, *.htm, *.xhtml)", "*.html *.htm *.xhtml"}, false, false},
+     .textSource = htmlTextSourceOf},
 };
 
 bool endsWith(std::string_view name, std::string_view end) {
@@ -107,6 +130,16 @@ const tBookKind* kindNamedBy(std::string_view name, std::span<const tBookKind> k
   return found.empty() ? nullptr : found.front();
 }
 
+std::string_view extensionEnding(std::string_view name, const tBookKind& kind) {
+  std::string_view longest;
+  for (const std::string_view extension : kind.extensions) {
+    if (extension.size() > longest.size() && endsWithInAnyLetters(name, extension)) {
+      longest = extension;
+    }
+  }
+  return longest;
+}
+
 tKindSet kindsListedBy(std::string_view keyWord, std::span<const tBookKind> kinds) {
   tKindSet listed;
   for (const tBookKind& kind : kinds) {
@@ -115,7 +148,14 @@ tKindSet kindsListedBy(std::string_view keyWord, std::span<const tBookKind> kind
   return listed;
 }
 
-const tBookKind* kindOfEntry(std::string_view name, const tKindSet& listed) {
+const tBookKind* kindOfEntry(std::string_view name, const tKindSet& listed,
+                             std::span<const tBookKind> kinds) {
+  // A kind known by its last extension has the name, whether the listing takes it or not.
+  for (const tBookKind& kind : kinds) {
+    if (names(kind, name, tNameRule::last)) {
+      return std::find(listed.begin(), listed.end(), &kind) != listed.end() ? &kind : nullptr;
+    }
+  }
   const std::vector<const tBookKind*> found = kindsNaming(name, listed);
   const auto first =
       std::find_if(found.begin(), found.end(), [](auto kind) { return kind->firstInListings; });
@@ -124,7 +164,7 @@ const tBookKind* kindOfEntry(std::string_view name, const tKindSet& listed) {
 }
 
 const tBookKind& kindChosen(std::string_view path, std::span<const tBookKind> kinds) {
-  if (const tBookKind* kind = kindOfEntry(path, allOf(kinds))) return *kind;
+  if (const tBookKind* kind = kindOfEntry(path, allOf(kinds), kinds)) return *kind;
   const tBookKind* otherFiles = nullptr;
   for (const tBookKind& kind : kinds) {
     for (const std::string_view extension : kind.extensions) {

@@ -71,13 +71,19 @@ bool holdsListingKeyWord(std::string_view argument, std::span<const tBookKind> k
 /// kind whose extension it holds ("book.txt.pdb" is a text); nothing for a name of no kind.
 const tBookKind* kindNamedBy(std::string_view name, std::span<const tBookKind> kinds = bookKinds());
 
+/// The extension of `kind` that `name` ends in, in any letters, the longest where several do
+/// (".fb2.zip" rather than ".zip"); empty where it ends in none.
+std::string_view extensionEnding(std::string_view name, const tBookKind& kind);
+
 /// The kinds the listing key word `keyWord` takes.
 tKindSet kindsListedBy(std::string_view keyWord, std::span<const tBookKind> kinds = bookKinds());
 
-/// The kind of the listing's entry `name` where the listing takes `listed`: as a named book's,
-/// but of `listed` alone and the kind first in listings first ("book.txt.pdb" is a database
-/// wherever databases are listed); nothing for an entry the listing passes over.
-const tBookKind* kindOfEntry(std::string_view name, const tKindSet& listed);
+/// The kind of the listing's entry `name` where the listing takes `listed`, of `kinds`: as a
+/// named book's, but of `listed` alone and the kind first in listings first ("book.txt.pdb" is a
+/// database wherever databases are listed); nothing for an entry the listing passes over, such
+/// as one whose last extension names a kind the listing leaves out ("page.txt.html").
+const tBookKind* kindOfEntry(std::string_view name, const tKindSet& listed,
+                             std::span<const tBookKind> kinds = bookKinds());
 
 /// The kind of the file chosen in the dialog, by its full path: as a listing that takes every
 /// kind knows it, else the kind whose extension its name ends in, in any letters ("Book.Pdb");

@@ -9,12 +9,13 @@ namespace {
 
 constexpr const char kUsage[] =
     "\r\nTREVANTO V. " TREVANTO_VERSION
-    ":\r\n converts .txt, .pdb and .epub files to .hdb files.\r\n\r\n"
+    ":\r\n converts .txt, .pdb, .epub, .fb2 and .html files to .hdb files.\r\n\r\n"
     "Usage: \r\n"
     "   \"trevanto\"         for GUI mode. \r\n"
-    "   \"trevanto <filename>\" for converting a single .txt, .pdb or .epub file.\r\n"
-    "   \"trevanto all\"     for converting all .txt, .pdb and .epub files in the current\r\n"
-    "                       directory.\r\n"
+    "   \"trevanto <filename>\" for converting a single .txt, .pdb, .epub, .fb2 (.fb2.zip)\r\n"
+    "                       or .html (.htm, .xhtml) file.\r\n"
+    "   \"trevanto all\"     for converting all .txt, .pdb, .epub and .fb2 (.fb2.zip) files\r\n"
+    "                       in the current directory; web pages only when named.\r\n"
     "   \"trevanto allpdb\"   for converting all .pdb files in the current directory.\r\n"
     "   \"trevanto alltxt\"   for converting all .txt files in the current directory.\r\n"
     "   \"trevanto <option> <owner>\"   for processing files and editing\r\n"

@@ -59,7 +59,7 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
 }
 
 tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
-  tBookFiles files = textFiles(name, kind.extensions.front());
+  tBookFiles files = textFiles(name, kind.extensions.front(), extensionEnding(name, kind));
   tTextResult text = textToPdb(files, kind.textSource, *run.compression);
   for (const std::string& note : text.notes) run.log.note(name, note);
   if (text.result.outcome != tOutcome::done) {

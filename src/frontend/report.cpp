@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/utf8.h"
 #include "platform/platform.h"
 
 namespace {
@@ -39,32 +40,6 @@ std::string escapeOf(unsigned char c) {
       return "\\e";
   }
   return hexEscapeOf(c);
-}
-
-// The length of the valid UTF-8 sequence of more than one byte that starts at `at`, or 0: no
-// sequence longer than it must be, none for a surrogate, none beyond U+10FFFF.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || text.size() - at < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
 }
 
 // How a message shows its book: by which of its names, and whether the system's reason follows.

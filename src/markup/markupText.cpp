@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
 #include <vector>
 
 #include "markup/markupScanner.h"
@@ -94,14 +95,47 @@ constexpr tRoleOf kRoles[] = {
     {"wbr", tRole::nothingInside},
 };
 
+constexpr tRoleOf kFictionBookRoles[] = {
+    {"annotation", tRole::paragraph},
+    {"binary", tRole::skipped},
+    {"body", tRole::paragraph},
+    {"cite", tRole::paragraph},
+    {"date", tRole::line},
+    {"description", tRole::skipped},
+    {"empty-line", tRole::nothingInside},
+    {"epigraph", tRole::paragraph},
+    {"image", tRole::nothingInside},
+    {"p", tRole::paragraph},
+    {"poem", tRole::paragraph},
+    {"section", tRole::paragraph},
+    {"stanza", tRole::paragraph},
+    {"stylesheet", tRole::skipped},
+    {"subtitle", tRole::paragraph},
+    {"table", tRole::paragraph},
+    {"td", tRole::cell},
+    {"text-author", tRole::paragraph},
+    {"th", tRole::cell},
+    {"title", tRole::paragraph},
+    {"tr", tRole::line},
+    {"v", tRole::line},
+};
+
 // Sorted by name, for a binary search on every tag.
 constexpr auto kByName = [](const tRoleOf& a, const tRoleOf& b) { return a.name < b.name; };
 static_assert(std::is_sorted(std::begin(kRoles), std::end(kRoles), kByName));
+static_assert(std::is_sorted(std::begin(kFictionBookRoles), std::end(kFictionBookRoles), kByName));
 
-tRole roleOf(std::string_view name) {
-  const auto found = std::lower_bound(std::begin(kRoles), std::end(kRoles),
-                                      tRoleOf{name, tRole::inlineText}, kByName);
-  return found == std::end(kRoles) || found->name != name ? tRole::inlineText : found->role;
+// What a vocabulary makes of its elements, and which of them holds the title.
+struct tVocabularyRules {
+  std::span<const tRoleOf> roles;
+  std::string_view titleElement;
+  // Elements are known by their names behind any prefix, as XML's namespaces allow.
+  bool byLocalName;
+};
+
+tVocabularyRules rulesOf(tVocabulary vocabulary) {
+  if (vocabulary == tVocabulary::fictionBook) return {kFictionBookRoles, "book-title", true};
+  return {kRoles, "title", false};
 }
 
 // An element hidden by its `hidden` attribute or an inline "display: none".
@@ -267,28 +301,54 @@ class tTextWriter {
 
 constexpr int kLine = 1;
 constexpr int kParagraph = 2;
+constexpr int kEmptyLine = 3;  // an empty line more than between paragraphs
 
 class tTextOfMarkup final : public tMarkupHandler {
  public:
+  explicit tTextOfMarkup(tVocabularyRules rules) : rules_(rules) {}
+
   void tag(const tTag& tag) override {
+    if (root_.empty() && tag.kind != tTag::tKind::end) root_ = tag.localName();
+    const std::string_view name = rules_.byLocalName ? tag.localName() : tag.name;
+    if (name == rules_.titleElement) title(tag);
     if (tag.kind == tTag::tKind::end) {
-      close(tag.name);
+      close(name);
     } else if (skipping()) {
-      if (tag.kind == tTag::tKind::start && roleOf(tag.name) != tRole::nothingInside) {
-        open(tag.name, tRole::skipped);
+      if (tag.kind == tTag::tKind::start && roleOf(name) != tRole::nothingInside) {
+        open(std::string(name), tRole::skipped);
       }
     } else {
-      start(tag);
+      start(tag, name);
     }
   }
 
   void text(std::string_view text) override {
+    if (inTitle_) titleText_ += text;
     if (!skipping()) writer_.write(text, preformatted_ > 0);
   }
 
-  std::string finish() { return writer_.finish(); }
+  tMarkupDocument finish() {
+    std::optional<std::string> title;
+    if (titleEnded_ && !titleText_.empty()) title = std::move(titleText_);
+    return {writer_.finish(), std::move(root_), std::move(title)};
+  }
 
  private:
+  // The first title element's text is the title, its white space collapsed once it ends.
+  void title(const tTag& tag) {
+    if (titleEnded_) return;
+    inTitle_ = tag.kind == tTag::tKind::start;
+    if (inTitle_) return;
+    titleText_ = collapsedSpace(titleText_);
+    titleEnded_ = true;
+  }
+
+  tRole roleOf(std::string_view name) const {
+    const auto found = std::lower_bound(rules_.roles.begin(), rules_.roles.end(),
+                                        tRoleOf{name, tRole::inlineText}, kByName);
+    return found == rules_.roles.end() || found->name != name ? tRole::inlineText : found->role;
+  }
+
   struct tOpen {
     std::string name;
     tRole role;
@@ -297,32 +357,34 @@ class tTextOfMarkup final : public tMarkupHandler {
 
   bool skipping() const { return skippedFrom_ < open_.size(); }
 
-  void start(const tTag& tag) {
-    const tRole named = roleOf(tag.name);
+  void start(const tTag& tag, std::string_view name) {
+    const tRole named = roleOf(name);
     if (named == tRole::nothingInside) {
-      if (!isHidden(tag)) voidElement(tag);
+      if (!isHidden(tag)) voidElement(tag, name);
       return;
     }
     const tRole role = isHidden(tag) ? tRole::skipped : named;
     // Too deep to be kept open: its text counts, its tags do not.
     if (open_.size() >= kDeepestElement) return;
-    begin(tag.name, role);
+    begin(name, role);
     if (tag.kind == tTag::tKind::start) {
-      open(tag.name, role);
+      open(std::string(name), role);
     } else {
       end(role);
     }
   }
 
-  void voidElement(const tTag& tag) {
-    if (tag.name == "br") {
+  void voidElement(const tTag& tag, std::string_view name) {
+    if (name == "br") {
       writer_.lineEnd();
-    } else if (tag.name == "hr") {
+    } else if (name == "empty-line") {
+      writer_.breakLine(kEmptyLine);
+    } else if (name == "hr") {
       writer_.breakLine(kParagraph);
       writer_.write("* * *", false);
       writer_.breakLine(kParagraph);
     } else if (const std::string* alt = tag.attribute("alt");
-               tag.name == "img" && alt && !alt->empty()) {
+               name == "img" && alt && !alt->empty()) {
       writer_.write("[" + *alt + "]", false);
     }
   }
@@ -427,7 +489,12 @@ class tTextOfMarkup final : public tMarkupHandler {
 
   static constexpr std::size_t kNotSkipping = ~std::size_t{0};
 
+  tVocabularyRules rules_;
   tTextWriter writer_;
+  std::string root_;
+  bool inTitle_ = false;
+  bool titleEnded_ = false;
+  std::string titleText_;
   std::vector<tOpen> open_;
   std::size_t skippedFrom_ = kNotSkipping;
   int preformatted_ = 0;
@@ -435,8 +502,27 @@ class tTextOfMarkup final : public tMarkupHandler {
 
 }  // namespace
 
-std::string markupText(std::string_view document) {
-  tTextOfMarkup handler;
+tMarkupDocument readMarkup(std::string_view document, tVocabulary vocabulary) {
+  tTextOfMarkup handler(rulesOf(vocabulary));
   scanMarkup(document, handler);
   return handler.finish();
+}
+
+std::string markupText(std::string_view document) {
+  return readMarkup(document, tVocabulary::html).text;
+}
+
+std::string collapsedSpace(std::string_view text) {
+  std::string out;
+  bool space = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      space = !out.empty();
+    } else {
+      if (space) out += ' ';
+      space = false;
+      out += c;
+    }
+  }
+  return out;
 }

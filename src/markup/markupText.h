@@ -18,6 +18,7 @@
 // Unclosed and mismatched tags are recovered as HTML readers do: an end tag closes the open
 // element of its name and all opened inside it, and one that closes none is passed over.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,31 @@
 /// not, so that no document makes the reader's memory grow with its depth.
 inline constexpr std::size_t kDeepestElement = 256;
 
-/// The text of the UTF-8 document `document`, without an empty line at its start or end.
+/// The elements a document is written in.
+enum class tVocabulary {
+  /// HTML's and XHTML's, as above; the title is the first `title` element's.
+  html,
+  /// FictionBook's: `section`, `title`, `subtitle`, `epigraph`, `cite`, `poem` and `stanza` are
+  /// paragraphs, `v` a line of its stanza, `empty-line` an empty line of its own; the
+  /// `description` and the `binary` images are skipped; the title is the first `book-title`'s.
+  fictionBook,
+};
+
+/// What a reader takes from a document.
+struct tMarkupDocument {
+  /// Its text, without an empty line at its start or end.
+  std::string text;
+  /// The name of its root element, in lower case, its prefix dropped; empty where it has none.
+  std::string root;
+  /// The text of its title element, its white space collapsed; nothing where it has none.
+  std::optional<std::string> title;
+};
+
+/// The UTF-8 document `document`, read in the elements of `vocabulary`.
+tMarkupDocument readMarkup(std::string_view document, tVocabulary vocabulary);
+
+/// The text of the UTF-8 (X)HTML document `document`.
 std::string markupText(std::string_view document);
+
+/// `text` with each run of white space made one space, and none at its start or end.
+std::string collapsedSpace(std::string_view text);

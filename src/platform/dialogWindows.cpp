@@ -3,6 +3,7 @@
 // After windows.h, which it needs.
 #include <commdlg.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@ namespace {
 // The longest path a dialog hands back where long paths are enabled.
 constexpr DWORD kPathBuffer = 32768;
 // The dialog's list: each label and pattern ended by a NUL, all files last, the list ended by one
-// more NUL.
+// more NUL. Windows separates a filter's patterns by semicolons.
 std::string filterList(std::span<const tFileFilter> filters) {
   std::string list;
   for (const tFileFilter& filter : filters) {
-    list.append(filter.label).append(1, '\0').append(filter.pattern).append(1, '\0');
+    std::string patterns(filter.pattern);
+    std::replace(patterns.begin(), patterns.end(), ' ', ';');
+    list.append(filter.label).append(1, '\0').append(patterns).append(1, '\0');
   }
   constexpr char kAllFiles[] = "All Files (*.*)\0*.*\0";
   list.append(kAllFiles, sizeof kAllFiles);

@@ -232,7 +232,7 @@ struct tChoice {
 };
 
 /// One kind of file the open-file dialog offers: its label ("Palm Documents (*.pdb)") and the
-/// pattern of its files ("*.pdb").
+/// patterns of its files, separated by spaces ("*.fb2 *.fb2.zip").
 struct tFileFilter {
   std::string_view label;
   std::string_view pattern;

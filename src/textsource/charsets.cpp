@@ -1,7 +1,9 @@
 #include "textsource/charsets.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,12 +17,21 @@ namespace {
 // How far into a document its declaration is looked for.
 constexpr std::size_t kDeclarationReach = 1024;
 
-// windows-1252's 0x80 to 0x9F; its other bytes are ISO-8859-1's. Unassigned bytes read as
-// ISO-8859-1 reads them, as browsers do.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+#include "textsource/singleByteCharsets.inc"
+
+// The encodings of one byte a character, each by its names as declarations write them.
+struct tSingleByteCharset {
+  tCharset charset;
+  std::initializer_list<std::string_view> names;
+  const tHighHalf* high;  // nothing for ISO-8859-1, whose bytes are their characters
+};
+
+const tSingleByteCharset kSingleByteCharsets[] = {
+    {tCharset::windows1252, {"windows-1252", "cp1252"}, &kWindows1252High},
+    {tCharset::latin1, {"iso-8859-1", "latin1", "iso_8859-1", "l1"}, nullptr},
+    {tCharset::windows1251, {"windows-1251", "cp1251"}, &kWindows1251High},
+    {tCharset::koi8r, {"koi8-r", "koi8r", "koi8"}, &kKoi8rHigh},
+};
 
 // The name that follows `key` in `head`, quoted or not: "utf-8" in `encoding="utf-8"`.
 std::string nameAfter(std::string_view head, std::string_view key) {
@@ -40,12 +51,14 @@ std::string nameAfter(std::string_view head, std::string_view key) {
 }
 
 tDeclaredCharset charsetNamed(const std::string& name) {
-  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
+  if (name.empty()) return {tCharset::utf8, {}, false};
+  if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
     return {};
   }
-  if (name == "windows-1252" || name == "cp1252") return {tCharset::windows1252, {}};
-  if (name == "iso-8859-1" || name == "latin1" || name == "iso_8859-1" || name == "l1") {
-    return {tCharset::latin1, {}};
+  for (const tSingleByteCharset& single : kSingleByteCharsets) {
+    if (std::find(single.names.begin(), single.names.end(), name) != single.names.end()) {
+      return {single.charset, {}};
+    }
   }
   // UTF-16 without a mark, declared: little-endian, as Windows writes it.
   if (name == "utf-16" || name == "utf-16le") return {tCharset::utf16LittleEndian, {}};
@@ -82,12 +95,11 @@ std::string fromWide(std::span<const unsigned char> bytes, tWideForm form) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-std::string fromSingleBytes(std::span<const unsigned char> bytes, bool windows1252) {
+std::string fromSingleBytes(std::span<const unsigned char> bytes, const tHighHalf* high) {
   std::string utf8;
   utf8.reserve(bytes.size());
   for (const unsigned char byte : bytes) {
-    const bool high = windows1252 && byte >= 0x80 && byte <= 0x9F;
-    appendUtf8(high ? char32_t{kWindows1252High[byte - 0x80]} : char32_t{byte}, utf8);
+    appendUtf8(byte >= 0x80 && high ? char32_t{(*high)[byte - 0x80u]} : char32_t{byte}, utf8);
   }
   return utf8;
 }
@@ -121,9 +133,13 @@ std::string utf8Of(std::span<const unsigned char> bytes, tCharset charset) {
       return fromWide(bytes.subspan(marked ? form.markSize() : 0), form);
     }
     case tCharset::windows1252:
-      return fromSingleBytes(bytes, true);
     case tCharset::latin1:
+    case tCharset::windows1251:
+    case tCharset::koi8r:
       break;
   }
-  return fromSingleBytes(bytes, false);
+  const auto single =
+      std::find_if(std::begin(kSingleByteCharsets), std::end(kSingleByteCharsets),
+                   [&](const auto& candidate) { return candidate.charset == charset; });
+  return fromSingleBytes(bytes, single->high);
 }

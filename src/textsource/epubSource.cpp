@@ -56,21 +56,6 @@ tTextSourceResult refused(const tZipFailure& failure, std::string_view part = {}
   return refused(tSourceFailure::invalidBook, "its " + std::string(part) + " " + failure.cause);
 }
 
-std::string collapsed(std::string_view text) {
-  std::string out;
-  bool space = false;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
-      space = !out.empty();
-    } else {
-      if (space) out += ' ';
-      space = false;
-      out += c;
-    }
-  }
-  return out;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -132,7 +117,7 @@ class tPackage final : public tMarkupHandler {
     if (name == "spine" && starts) hasSpine = true;
     if (name == "title" && inMetadata_ && !title) {
       inTitle_ = tag.kind == tTag::tKind::start;
-      if (std::string text = collapsed(titleText_); !inTitle_ && !text.empty()) title = text;
+      if (std::string text = collapsedSpace(titleText_); !inTitle_ && !text.empty()) title = text;
     }
     if (name == "item" && starts) {
       byId_.emplace(valueOf(tag, "id"), items.size());
@@ -214,14 +199,14 @@ class tEpubBook {
     if (auto locked = drmLock()) return locked;
     const tZipEntry* container = archive_.find(kContainer);
     if (!container) return refused(tSourceFailure::invalidBook, "it has no container");
-    const tZipRead containerRead = archive_.read(*container, kLargestEpubDocument);
+    const tZipRead containerRead = archive_.read(*container, kLargestMarkupDocument);
     if (!containerRead.bytes) return refused(containerRead.failure, "container");
     tAttributeValues rootfiles("rootfile", "full-path");
     scanMarkup(textOf(*containerRead.bytes), rootfiles);
     const tZipEntry* package =
         rootfiles.values.empty() ? nullptr : archive_.find(rootfiles.values.front());
     if (!package) return refused(tSourceFailure::invalidBook, "it has no package document");
-    const tZipRead packageRead = archive_.read(*package, kLargestEpubDocument);
+    const tZipRead packageRead = archive_.read(*package, kLargestMarkupDocument);
     if (!packageRead.bytes) return refused(packageRead.failure, "package document");
     scanMarkup(textOf(*packageRead.bytes), package_);
     if (!package_.hasSpine || package_.spine.empty()) {
@@ -249,7 +234,7 @@ class tEpubBook {
     const std::string& name = documents_[index];
     const tZipEntry* entry = archive_.find(name);
     if (!entry) return {.note = "the document " + name + " is missing, passed over"};
-    const tZipRead read = archive_.read(*entry, kLargestEpubDocument);
+    const tZipRead read = archive_.read(*entry, kLargestMarkupDocument);
     if (!read.bytes) {
       return {.note = "the document " + name + " " + read.failure.cause + ", passed over",
               .unreadable = read.failure.unreadable};
@@ -279,7 +264,7 @@ class tEpubBook {
   std::optional<tTextSourceResult> drmLock() {
     const tZipEntry* encryption = archive_.find(kEncryption);
     if (!encryption) return std::nullopt;
-    const tZipRead read = archive_.read(*encryption, kLargestEpubDocument);
+    const tZipRead read = archive_.read(*encryption, kLargestMarkupDocument);
     if (!read.bytes) return refused(read.failure, "encryption.xml");
     const tBytes* bytes = &*read.bytes;
     tAttributeValues methods("encryptionmethod", "algorithm");
@@ -403,13 +388,13 @@ tByteSource readInTurn(const tByteSource& bytes) {
 }
 
 // Where the group of documents that starts at `first` ends: at most kMostInGroup documents,
-// declared at most kLargestEpubDocument together, and never none.
+// declared at most kLargestMarkupDocument together, and never none.
 std::size_t groupEnd(const tEpubBook& book, std::size_t first) {
   std::size_t end = first + 1;
   std::uint64_t declared = book.declaredSize(first);
   for (; end < book.documents() && end - first < kMostInGroup; ++end) {
     declared += book.declaredSize(end);
-    if (declared > kLargestEpubDocument) break;
+    if (declared > kLargestMarkupDocument) break;
   }
   return end;
 }

@@ -19,8 +19,6 @@
 #include "common/bytes.h"
 #include "textsource/textSource.h"
 
-/// The largest document read, inflated.
-inline constexpr std::uint64_t kLargestEpubDocument = 64 << 20;
 /// The most a book's documents may inflate to, all together.
 inline constexpr std::uint64_t kLargestEpubText = std::uint64_t{1} << 30;
 

@@ -9,6 +9,9 @@
 
 #include "common/bytes.h"
 
+/// The largest markup document read: an EPUB's document inflated, a FictionBook, an HTML file.
+inline constexpr std::uint64_t kLargestMarkupDocument = 64 << 20;
+
 /// A book's text: its size in bytes, and a reader that gives exactly that many; the title the
 /// book gives itself, where it does.
 struct tTextSource {

@@ -61,6 +61,19 @@ TEST(BookKinds, ANameGivesItsKindAsTheUserTheListingAndTheDialogMeanIt) {
       {"book.epub.bak", "none", "none", "text"},
       {"Book.Epub", "none", "none", "EPUB book"},
       {"Notes.Txt", "none", "none", "text"},
+      // FictionBook, plain or zipped, by its last extension or two.
+      {"book.fb2", "FictionBook book", "FictionBook book", "FictionBook book"},
+      {"BOOK.FB2.ZIP", "FictionBook book", "FictionBook book", "FictionBook book"},
+      {"notes.txt.fb2.zip", "FictionBook book", "FictionBook book", "FictionBook book"},
+      {"Book.Fb2.Zip", "none", "none", "FictionBook book"},
+      {"book.zip", "none", "none", "text"},
+      // Web pages, when named or chosen; never listed, whatever else their names hold.
+      {"page.html", "web page", "none", "web page"},
+      {"PAGE.HTM", "web page", "none", "web page"},
+      {"page.xhtml", "web page", "none", "web page"},
+      {"notes.txt.html", "web page", "none", "web page"},
+      {"page.html.txt", "text", "text", "text"},
+      {"Page.Html", "none", "none", "web page"},
       {"c.doc", "none", "none", "text"},
   };
   const tKindSet every = kindsListedBy("all");
@@ -76,9 +89,9 @@ TEST(BookKinds, ANameGivesItsKindAsTheUserTheListingAndTheDialogMeanIt) {
 
 TEST(BookKinds, AListingKeyWordTakesTheKindsNoOtherKindsKeyWordKeepsOut) {
   using tNames = std::vector<std::string_view>;
-  EXPECT_EQ(namesOf(kindsListedBy("all")), (tNames{"text", "PalmDoc database", "EPUB book"}));
-  EXPECT_EQ(namesOf(kindsListedBy("palmall.pdb")),
-            (tNames{"text", "PalmDoc database", "EPUB book"}));
+  const tNames every{"text", "PalmDoc database", "EPUB book", "FictionBook book"};
+  EXPECT_EQ(namesOf(kindsListedBy("all")), every);
+  EXPECT_EQ(namesOf(kindsListedBy("palmall.pdb")), every);
   EXPECT_EQ(namesOf(kindsListedBy("allpdb")), (tNames{"PalmDoc database"}));
   EXPECT_EQ(namesOf(kindsListedBy("xalltxt")), (tNames{"text"}));
   EXPECT_EQ(namesOf(kindsListedBy("allpdballtxt")), (tNames{}));
@@ -88,13 +101,15 @@ TEST(BookKinds, AListingKeyWordTakesTheKindsNoOtherKindsKeyWordKeepsOut) {
 
 TEST(BookKinds, TheDialogOffersEachKindAndTypedNamesTakeTheDatabasesExtension) {
   const std::vector<platform::tFileFilter> filters = dialogFilters();
-  ASSERT_EQ(filters.size(), 3u);
+  ASSERT_EQ(filters.size(), 5u);
   EXPECT_EQ(filters[0].label, "Text Document Files (*.txt)");
   EXPECT_EQ(filters[0].pattern, "*.txt");
   EXPECT_EQ(filters[1].label, "Palm Documents (*.pdb)");
   EXPECT_EQ(filters[1].pattern, "*.pdb");
   EXPECT_EQ(filters[2].label, "EPUB Books (*.epub)");
   EXPECT_EQ(filters[2].pattern, "*.epub");
+  EXPECT_EQ(filters[3].pattern, "*.fb2 *.fb2.zip");
+  EXPECT_EQ(filters[4].pattern, "*.html *.htm *.xhtml");
   EXPECT_EQ(dialogDefaultExtension(), "pdb");
 }
 
@@ -109,7 +124,8 @@ TEST(BookKinds, ANewKindIsARow) {
   // "all" takes it; the other kinds' own key words keep it out.
   EXPECT_EQ(namesOf(kindsListedBy("all", kinds)),
             (std::vector<std::string_view>{"text", "PalmDoc database", "note"}));
-  EXPECT_EQ(kindOf(kindOfEntry("a.txt.note", kindsListedBy("all", kinds))), "note");
+  EXPECT_EQ(kindOf(kindOfEntry("a.txt.note", kindsListedBy("all", kinds), kinds)), "note");
+  EXPECT_EQ(kindOf(kindOfEntry("a.txt.note", kindsListedBy("alltxt", kinds), kinds)), "none");
   EXPECT_EQ(kindsListedBy("allpdb", kinds).size(), 1u);
   EXPECT_EQ(kindsListedBy("alltxt", kinds).size(), 1u);
   EXPECT_EQ(dialogFilters(kinds).back().pattern, "*.note");

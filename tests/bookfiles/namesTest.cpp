@@ -105,6 +105,12 @@ TEST(BookFiles, ADatabaseGivesItsHdbBesideItAndATextItsFilesHere) {
     EXPECT_EQ(text.bookName, test.bookName) << test.text;
     EXPECT_EQ(text.keepsIntermediate, test.keeps) << test.text;
   }
+  // An extension of two parts that names the kind is dropped whole; one of one part as ever.
+  const tBookFiles zipped = textFiles("books/Tale.v2.FB2.ZIP", ".fb2", ".FB2.ZIP");
+  EXPECT_EQ(zipped.output, "Tale.v2.hdb");
+  EXPECT_EQ(zipped.bookName, "Tale.v2");
+  EXPECT_EQ(zipped.kindExtension, ".fb2");
+  EXPECT_EQ(textFiles("Tale.v2.fb2", ".fb2", ".fb2").output, "Tale.v2.hdb");
   const tBookFiles longText = textFiles(longStem + ".txt");
   EXPECT_EQ(longText.output, longStem + ".hdb");
   EXPECT_EQ(longText.bookName, std::string(31, 's'));

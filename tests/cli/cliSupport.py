@@ -38,12 +38,14 @@ def lines(text):
 
 
 USAGE = lines(
-    b"\r\nTREVANTO V. 0.997:\r\n converts .txt, .pdb and .epub files to .hdb files.\r\n\r\n"
+    b"\r\nTREVANTO V. 0.997:\r\n converts .txt, .pdb, .epub, .fb2 and .html files to .hdb files."
+    b"\r\n\r\n"
     b"Usage: \r\n"
     b"   \"trevanto\"         for GUI mode. \r\n"
-    b"   \"trevanto <filename>\" for converting a single .txt, .pdb or .epub file.\r\n"
-    b"   \"trevanto all\"     for converting all .txt, .pdb and .epub files in the current\r\n"
-    b"                       directory.\r\n"
+    b"   \"trevanto <filename>\" for converting a single .txt, .pdb, .epub, .fb2 (.fb2.zip)\r\n"
+    b"                       or .html (.htm, .xhtml) file.\r\n"
+    b"   \"trevanto all\"     for converting all .txt, .pdb, .epub and .fb2 (.fb2.zip) files\r\n"
+    b"                       in the current directory; web pages only when named.\r\n"
     b"   \"trevanto allpdb\"   for converting all .pdb files in the current directory.\r\n"
     b"   \"trevanto alltxt\"   for converting all .txt files in the current directory.\r\n"
     b"   \"trevanto <option> <owner>\"   for processing files and editing\r\n"
@@ -276,6 +278,14 @@ class CliTestCase(unittest.TestCase):
 
     def files(self, folder=None):
         return sorted(os.listdir(folder or self.work))
+
+    def decoded_text(self, database):
+        """The text of the PalmDoc database `database`, as Debian's txt2pdbdoc decodes it."""
+        subprocess.run(["txt2pdbdoc", "-d", self.path(database), self.path("decoded.txt")],
+                       check=True, stdout=subprocess.DEVNULL)
+        text = self.read("decoded.txt").decode()
+        os.remove(self.path("decoded.txt"))
+        return text
 
     # The hand-off. The program does not wait for the desktop's opener, but the opener is
     # running by the time the program ends: a test waits for it to be gone.

@@ -5,7 +5,6 @@ import io
 import os
 import re
 import shutil
-import subprocess
 import unittest
 import zipfile
 
@@ -124,9 +123,7 @@ class EpubBooks(CliTestCase):
         self.assertEqual(result.stdout, lines(b"\r\npdbmanual.hdb created.\r\n"))
         self.assertEqual(hdb_book_name(self.read("pdbmanual.hdb")),
                          b"Live Systems Manual".ljust(32, b"\0"))
-        subprocess.run(["txt2pdbdoc", "-d", self.path("pdbmanual.pdb"), self.path("out.txt")],
-                       check=True, stdout=subprocess.DEVNULL)
-        text = self.read("out.txt").decode()
+        text = self.decoded_text("pdbmanual.pdb")
         tags = re.findall(r"</?(?:p|div|span|h[1-6]|a|br|body|li|ul|ol|table|tr|td|img)\b[^>]*>",
                           text)
         self.assertEqual(tags, [], "no markup is left")

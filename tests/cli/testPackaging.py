@@ -91,7 +91,8 @@ class Install(PackagingTestCase):
         self.assertEqual((man.returncode, man.stderr), (0, b""))
         whatis = subprocess.run(["lexgrog", page], stdout=subprocess.PIPE)
         self.assertEqual(whatis.stdout.decode().split(": ", 1)[1].strip(),
-                         '"trevanto - convert PalmDoc and EPUB e-books and text files into HDB files"')
+                         '"trevanto - convert PalmDoc, EPUB and FictionBook e-books, web pages and '
+                         'texts into HDB files"')
 
     def test_the_manual_page_names_every_message_and_key_word(self):
         with open(os.path.join(SOURCE_DIR, "doc", "trevanto.1")) as page:
@@ -205,11 +206,15 @@ class DebianPackage(PackagingTestCase):
                                   check=True).stdout.decode()
 
         text_before = mime("text/plain")
+        html_before = mime("text/html")
         shutil.copy(self.unpacked_path("share/applications/trevanto.desktop"), applications)
         self.assertEqual(mime("text/plain"), text_before)
         self.assertNotIn("trevanto.desktop", text_before)
-        for kind in ["application/vnd.palm", "application/x-palm-database", "application/epub+zip"]:
+        for kind in ["application/vnd.palm", "application/x-palm-database", "application/epub+zip",
+                     "application/x-fictionbook+xml", "application/x-zip-compressed-fb2"]:
             self.assertIn("trevanto.desktop", mime(kind))
+        # Web pages are converted when named, but never taken from their browser or editor.
+        self.assertEqual(mime("text/html"), html_before)
 
     def test_started_from_the_desktop_each_book_is_converted_in_its_folder(self):
         # As a file manager runs it, from a folder of its own, with the books' full paths, in a

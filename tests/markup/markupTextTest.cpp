@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 TEST(MarkupText, EachRuleOfTheReader) {
@@ -58,4 +59,79 @@ TEST(MarkupText, DepthBeyondTheLimitKeepsItsTextAndNoMemory) {
   for (std::size_t i = 0; i < kDeepestElement * 2; ++i) hiddenDeep += "<span>";
   hiddenDeep += "no";
   EXPECT_EQ(markupText(hiddenDeep), "");
+}
+
+TEST(MarkupText, EachElementOfAFictionBook) {
+  struct tCase {
+    const char* what;
+    const char* body;
+    const char* text;
+  };
+  const tCase cases[] = {
+      {"sections and titles",
+       "<section><title><p>Chapter 1</p></title><p>It  was\nnight.</p><p>Rain.</p></section>"
+       "<section><subtitle>Part</subtitle><p>Day.</p></section>",
+       "Chapter 1\n\nIt was night.\n\nRain.\n\nPart\n\nDay."},
+      {"an empty line", "<p>a</p><empty-line/><p>b</p>", "a\n\n\nb"},
+      {"poems",
+       "<poem><title><p>Song</p></title><stanza><v>one</v><v>two</v></stanza>"
+       "<stanza><v>three</v></stanza><date>1830</date></poem>",
+       "Song\n\none\ntwo\n\nthree\n\n1830"},
+      {"epigraphs and citations",
+       "<epigraph><p>Quote</p><text-author>Someone</text-author></epigraph>"
+       "<cite><p>Cited</p></cite><p>x <emphasis>y</emphasis> <strong>z</strong></p>",
+       "Quote\n\nSomeone\n\nCited\n\nx y z"},
+      {"the notes after the main text",
+       "<p>Main<a l:href='#n1' type='note'>[1]</a>.</p></body><body name='notes'>"
+       "<section id='n1'><title><p>1</p></title><p>A note.</p></section>",
+       "Main[1].\n\n1\n\nA note."},
+      {"an entity no one declared", "<p>&FBReaderVersion; &amp; &#1071;</p>",
+       "&FBReaderVersion; & Я"},
+      {"images", "<image l:href='#pic'/><p>after</p>", "after"},
+  };
+  for (const tCase& test : cases) {
+    const std::string book =
+        std::string(
+            "<?xml version='1.0'?><FictionBook xmlns:l='http://www.w3.org/1999/xlink'>"
+            "<description><title-info><book-title>The Title</book-title>"
+            "<annotation><p>Not in the text</p></annotation></title-info></description>"
+            "<body>") +
+        test.body + "</body><binary id='pic' content-type='image/png'>iVBORw0KGgo=</binary>" +
+        "</FictionBook>";
+    const tMarkupDocument read = readMarkup(book, tVocabulary::fictionBook);
+    EXPECT_EQ(read.text, test.text) << test.what;
+    EXPECT_EQ(read.title, "The Title") << test.what;
+    EXPECT_EQ(read.root, "fictionbook") << test.what;
+  }
+}
+
+TEST(MarkupText, TheRootAndTheTitleOfEachVocabulary) {
+  struct tCase {
+    const char* what;
+    const char* markup;
+    tVocabulary vocabulary;
+    const char* root;
+    std::optional<std::string> title;
+  };
+  const tCase cases[] = {
+      {"a web page's title",
+       "<!DOCTYPE html><HTML><head><TITLE> A\n  Page </TITLE></head>"
+       "<body><p>x</p><svg><title>Not this</title></svg></body></HTML>",
+       tVocabulary::html, "html", "A Page"},
+      {"a page without one", "<p>x</p>", tVocabulary::html, "p", std::nullopt},
+      {"an empty title", "<html><title> </title></html>", tVocabulary::html, "html", std::nullopt},
+      {"a prefixed FictionBook, after a comment",
+       "<!-- made by hand --><fb:FictionBook xmlns:fb='x'><fb:description><fb:title-info>"
+       "<fb:book-title>T</fb:book-title></fb:title-info></fb:description></fb:FictionBook>",
+       tVocabulary::fictionBook, "fictionbook", "T"},
+      {"a FictionBook's section titles are not its title",
+       "<FictionBook><body><title><p>Chapter</p></title></body></FictionBook>",
+       tVocabulary::fictionBook, "fictionbook", std::nullopt},
+      {"no element at all", "just text", tVocabulary::fictionBook, "", std::nullopt},
+  };
+  for (const tCase& test : cases) {
+    const tMarkupDocument read = readMarkup(test.markup, test.vocabulary);
+    EXPECT_EQ(read.root, test.root) << test.what;
+    EXPECT_EQ(read.title, test.title) << test.what;
+  }
 }

@@ -4,36 +4,13 @@
 
 #include "support/memorySource.h"
 #include "support/zipBuilder.h"
+#include "textsource/sourceReading.h"
 #include "zip/zipArchive.h"
 
 namespace {
 
-// What a book gives: its text, or its refusal in brackets; its title and notes.
-struct tRead {
-  std::string text;
-  std::optional<std::string> title;
-  std::vector<std::string> notes;
-
-  bool operator==(const tRead&) const = default;
-};
-
-void PrintTo(const tRead& read, std::ostream* out) {
-  *out << read.text.size() << " bytes of text, " << read.notes.size() << " notes";
-}
-
 tRead readBook(const tTestBytes& book, std::uint64_t most = 1 << 20, unsigned threads = 1) {
-  const tTextSourceResult result = epubTextSourceOf(memorySource(book), most, threads);
-  if (!result.source) {
-    const char* failures[] = {"cannot read", "not UTF-16", "invalid", "locked", "no text"};
-    return {
-        "[" + std::string(failures[static_cast<int>(result.failure)]) + ": " + result.detail + "]",
-        std::nullopt, result.notes};
-  }
-  std::string text(static_cast<std::size_t>(result.source->size), '\0');
-  if (!result.source->read(std::span(reinterpret_cast<unsigned char*>(text.data()), text.size()))) {
-    text = "[unreadable]";
-  }
-  return {text, result.source->title, result.notes};
+  return readSource(epubTextSourceOf(memorySource(book), most, threads));
 }
 
 tEpubBuilder twoChapters() {
@@ -136,12 +113,13 @@ TEST(EpubSource, DocumentsAreReadInTheirDeclaredEncoding) {
   book.chapter("utf16", "");
   book.items[2].content = std::string("\xFF\xFE<\0p\0>\0\xE9\0", 10);
   book.chapter("other", "");
-  book.items[3].content = "<?xml version=\"1.0\" encoding=\"koi8-r\"?><p>ok</p>";
+  book.items[3].content = "<?xml version=\"1.0\" encoding=\"ebcdic-cp-us\"?><p>ok</p>";
   const tRead read = readBook(book.build());
   EXPECT_EQ(read.text, "café\n\n“quoted”\n\né\n\nok\n");
-  EXPECT_EQ(read.notes, std::vector<std::string>{
-                            "the document OEBPS/other.xhtml declares the encoding koi8-r, read as "
-                            "UTF-8"});
+  EXPECT_EQ(read.notes,
+            std::vector<std::string>{
+                "the document OEBPS/other.xhtml declares the encoding ebcdic-cp-us, read as "
+                "UTF-8"});
 }
 
 TEST(EpubSource, ABookThatIsNoneThisReaderTakesIsRefusedWithItsCause) {
@@ -213,7 +191,7 @@ TEST(EpubSource, ADocumentLargerThanTheLimitIsPassedOver) {
   if (!zipInflates()) GTEST_SKIP() << "this build inflates nothing";
   tEpubBuilder book = twoChapters();
   book.chapter("huge", "");
-  book.items.back().content = std::string(kLargestEpubDocument + 1, ' ');
+  book.items.back().content = std::string(kLargestMarkupDocument + 1, ' ');
   const tRead read = readBook(book.build());
   EXPECT_EQ(read.text, "One\n\nFirst.\n\nSecond.\n");
   EXPECT_EQ(read.notes, std::vector<std::string>{
