@@ -1,10 +1,11 @@
 // The text side on real text from corpus/ (bench/makeCorpus.sh): cleanup, compression with each
 // search path of this processor and with the literal search of the tests, the whole conversion
 // of a book into an HDB file with each path on one thread and on every core, and Debian's
-// txt2pdbdoc on the same book, so that one run gives every ratio. Two EPUB books (Debian's live
-// manual, where live-manual-epub is installed, and the corpus's Bible made a book of prose) are
-// converted beside their own texts saved as text files, read alone on one thread and on every
-// core, and converted by calibre's ebook-convert where it is installed.
+// txt2pdbdoc on the same book, so that one run gives every ratio. Books of markup (Debian's live
+// manual as EPUB, where live-manual-epub is installed, and the corpus's Bible made a book of
+// prose, as EPUB and as FictionBook) are converted beside their own texts saved as text files,
+// read alone on one thread and on every core, and converted by calibre's ebook-convert where it
+// is installed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@
 #include "palmdoc/pdbWriter.h"
 #include "support/literalSearch.h"
 #include "support/zipBuilder.h"
-#include "textsource/epubSource.h"
+#include "textsource/textSource.h"
 
 namespace {
 
@@ -150,11 +151,16 @@ void convertBook(benchmark::State& state, const std::string& name, tCompression 
   convertFile(state, corpusFile(name).string(), compression);
 }
 
-// The EPUB books measured: Debian's live manual, much markup about little text, and the Bible of
-// the corpus made a book as prose books are, a paragraph to a verse and a document to every
-// 64 KiB of them, much text in little markup.
+// The books of markup measured, each by its kind and name: Debian's live manual as EPUB, much
+// markup about little text, and the Bible of the corpus made a book as prose books are, a
+// paragraph to a verse and a document (or a FictionBook section) to every 64 KiB of them, much
+// text in little markup, the FictionBook with a cover picture of 512 KiB as base64.
 const char* const kLiveManual = "/usr/share/doc/live-manual/epub/live-manual.en.epub";
-const char* const kEpubBooks[] = {"live-manual", "kjv"};
+struct tMarkupBook {
+  std::string kind;
+  std::string name;
+};
+const tMarkupBook kMarkupBooks[] = {{"epub", "live-manual"}, {"epub", "kjv"}, {"fb2", "kjv"}};
 
 std::string escapedMarkup(const std::string& text) {
   std::string out;
@@ -170,78 +176,103 @@ std::string escapedMarkup(const std::string& text) {
   return out;
 }
 
+// The corpus's Bible, a paragraph to a verse, in sections of 64 KiB of markup each.
+std::vector<std::string> bibleSections() {
+  std::ifstream bible(corpusFile("kjv.txt"));
+  std::vector<std::string> sections(1);
+  for (std::string verse; std::getline(bible, verse);) {
+    sections.back().append("<p>").append(escapedMarkup(verse)).append("</p>\n");
+    if (sections.back().size() >= (64 << 10)) sections.emplace_back();
+  }
+  if (sections.back().empty()) sections.pop_back();
+  return sections;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
 void writeBibleEpub(const std::string& path) {
   tEpubBuilder book;
   book.title = "The Bible";
-  std::ifstream bible(corpusFile("kjv.txt"));
-  std::string body;
-  for (std::string verse; std::getline(bible, verse);) {
-    body.append("<p>").append(escapedMarkup(verse)).append("</p>\n");
-    if (body.size() >= (64 << 10)) {
-      book.chapter("part" + std::to_string(book.items.size()), body);
-      body.clear();
-    }
+  for (const std::string& section : bibleSections()) {
+    book.chapter("part" + std::to_string(book.items.size()), section);
   }
-  if (!body.empty()) book.chapter("part" + std::to_string(book.items.size()), body);
   const tTestBytes bytes = book.build();
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// Where the EPUB book `label` is, made in the current folder where it is made; nothing, with
-// the benchmark skipped, where it cannot be had.
-std::optional<std::string> epubBook(benchmark::State& state, const std::string& label) {
-  if (label == "kjv") {
+void writeBibleFictionBook(const std::string& path) {
+  std::string book =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook "
+      "xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\"><description><title-info>"
+      "<book-title>The Bible</book-title></title-info></description><body>\n";
+  for (const std::string& section : bibleSections()) {
+    book.append("<section>\n").append(section).append("</section>\n");
+  }
+  book.append("</body><binary id=\"cover.jpg\" content-type=\"image/jpeg\">");
+  for (std::size_t line = 0; line < (512 << 10) / 77; ++line) book.append(76, 'Q').append("\n");
+  writeFile(path, book.append("</binary></FictionBook>\n"));
+}
+
+// Where the book is, made in the current folder where it is made; nothing, with the benchmark
+// skipped, where it cannot be had.
+std::optional<std::string> markupBook(benchmark::State& state, const tMarkupBook& book) {
+  if (book.name == "kjv") {
     if (!haveCorpus(state, "kjv.txt")) return std::nullopt;
-    writeBibleEpub("kjv.epub");
-    return "kjv.epub";
+    const std::string path = "kjv." + book.kind;
+    if (book.kind == "fb2") {
+      writeBibleFictionBook(path);
+    } else {
+      writeBibleEpub(path);
+    }
+    return path;
   }
   if (std::filesystem::exists(kLiveManual)) return kLiveManual;
   state.SkipWithError("no EPUB book: install live-manual-epub");
   return std::nullopt;
 }
 
-void convertEpub(benchmark::State& state, const std::string& label, tCompression compression) {
+void convertMarkupBook(benchmark::State& state, const tMarkupBook& book, tCompression compression) {
   const tQuietFolder quiet;
-  if (const auto book = epubBook(state, label)) convertFile(state, *book, compression);
+  if (const auto path = markupBook(state, book)) convertFile(state, *path, compression);
 }
 
-// The EPUB book's own text, as the program reads it.
-std::string epubText(const std::string& path, unsigned threads) {
+// The book's own text, as the program reads it.
+std::string bookText(const std::string& path, unsigned threads) {
   const tOpenedSource book = openByteSource(path);
-  const tTextSourceResult text = epubTextSourceOf(*book.source, kLargestText, threads);
+  const tTextSourceResult text = kindNamedBy(path)->textSource(*book.source, kLargestText, threads);
   std::string content(static_cast<std::size_t>(text.source->size), '\0');
   text.source->read(std::span(reinterpret_cast<unsigned char*>(content.data()), content.size()));
   return content;
 }
 
-// Reading the EPUB book's text alone, which comes before its compression.
-void readEpubText(benchmark::State& state, const std::string& label, unsigned threads) {
+// Reading the book's text alone, which comes before its compression.
+void readMarkupText(benchmark::State& state, const tMarkupBook& book, unsigned threads) {
   const tQuietFolder quiet;
-  const auto book = epubBook(state, label);
-  if (!book) return;
-  for (auto _ : state) benchmark::DoNotOptimize(epubText(*book, threads));
-  countBytes(state, std::filesystem::file_size(*book));
+  const auto path = markupBook(state, book);
+  if (!path) return;
+  for (auto _ : state) benchmark::DoNotOptimize(bookText(*path, threads));
+  countBytes(state, std::filesystem::file_size(*path));
 }
 
-// The EPUB book's own text saved as a text file and converted so.
-void convertEpubText(benchmark::State& state, const std::string& label, tCompression compression) {
+// The book's own text saved as a text file and converted so.
+void convertMarkupText(benchmark::State& state, const tMarkupBook& book, tCompression compression) {
   const tQuietFolder quiet;
-  const auto book = epubBook(state, label);
-  if (!book) return;
-  std::ofstream("epubText.txt", std::ios::binary) << epubText(*book, 1);
-  convertFile(state, "epubText.txt", compression);
+  const auto path = markupBook(state, book);
+  if (!path) return;
+  writeFile("bookText.txt", bookText(*path, 1));
+  convertFile(state, "bookText.txt", compression);
 }
 
 // calibre's ebook-convert on the same book, where it is installed.
-void ebookConvertEpub(benchmark::State& state, const std::string& label) {
+void ebookConvert(benchmark::State& state, const tMarkupBook& markup) {
   if (std::system("command -v ebook-convert > /dev/null") != 0) {
     state.SkipWithError("calibre's ebook-convert is not installed");
     return;
   }
   const tQuietFolder quiet;
-  const auto book = epubBook(state, label);
+  const auto book = markupBook(state, markup);
   if (!book) return;
   const std::string command = "ebook-convert " + *book + " book.txt";
   for (auto _ : state) {
@@ -281,15 +312,19 @@ void registerAll() {
     RegisterBenchmark(("txt2pdbdoc/" + book).c_str(), txt2pdbdocBook, book)->Iterations(3);
   }
   const tCompression everyCore{fastestSearch(), compressionFromEnvironment()->threads};
-  for (const std::string book : kEpubBooks) {
-    RegisterBenchmark(("epub/" + book).c_str(), convertEpub, book, everyCore)->UseRealTime();
-    RegisterBenchmark(("epub-as-text/" + book).c_str(), convertEpubText, book, everyCore)
+  for (const tMarkupBook& book : kMarkupBooks) {
+    const std::string& kind = book.kind;
+    RegisterBenchmark((kind + "/" + book.name).c_str(), convertMarkupBook, book, everyCore)
+        ->UseRealTime();
+    RegisterBenchmark((kind + "-as-text/" + book.name).c_str(), convertMarkupText, book, everyCore)
         ->UseRealTime();
     for (unsigned threads : std::set<unsigned>{1, everyCore.threads}) {
-      const std::string label = "epub-text-alone/threads:" + std::to_string(threads) + "/" + book;
-      RegisterBenchmark(label.c_str(), readEpubText, book, threads)->UseRealTime();
+      const std::string label =
+          kind + "-text-alone/threads:" + std::to_string(threads) + "/" + book.name;
+      RegisterBenchmark(label.c_str(), readMarkupText, book, threads)->UseRealTime();
     }
-    RegisterBenchmark(("ebook-convert/" + book).c_str(), ebookConvertEpub, book)->Iterations(3);
+    RegisterBenchmark(("ebook-convert/" + kind + "/" + book.name).c_str(), ebookConvert, book)
+        ->Iterations(3);
   }
 }
 

@@ -160,6 +160,10 @@ constexpr std::string_view kDropped[] = {"\xC2\xAD", "\xE2\x80\x8B"};  // soft h
 // the text starts and ends with neither and no break is written twice.
 class tTextWriter {
  public:
+  // Room for `size` bytes of text at once, where a document's text is known to take about as
+  // much as its markup: the text then grows without being copied.
+  explicit tTextWriter(std::size_t size) { out_.reserve(size); }
+
   void breakLine(int level) {
     pendingBreak_ = std::max(pendingBreak_, level);
     pendingSpace_ = false;
@@ -305,7 +309,8 @@ constexpr int kEmptyLine = 3;  // an empty line more than between paragraphs
 
 class tTextOfMarkup final : public tMarkupHandler {
  public:
-  explicit tTextOfMarkup(tVocabularyRules rules) : rules_(rules) {}
+  tTextOfMarkup(tVocabularyRules rules, std::size_t documentSize)
+      : rules_(rules), writer_(documentSize) {}
 
   void tag(const tTag& tag) override {
     if (root_.empty() && tag.kind != tTag::tKind::end) root_ = tag.localName();
@@ -502,14 +507,24 @@ class tTextOfMarkup final : public tMarkupHandler {
 
 }  // namespace
 
-tMarkupDocument readMarkup(std::string_view document, tVocabulary vocabulary) {
-  tTextOfMarkup handler(rulesOf(vocabulary));
+namespace {
+
+tMarkupDocument read(std::string_view document, tVocabulary vocabulary, std::size_t room) {
+  tTextOfMarkup handler(rulesOf(vocabulary), room);
   scanMarkup(document, handler);
   return handler.finish();
 }
 
+}  // namespace
+
+tMarkupDocument readMarkup(std::string_view document, tVocabulary vocabulary) {
+  // A line end more than the markup, so that a source may end the text with one in place.
+  return read(document, vocabulary, document.size() + 1);
+}
+
 std::string markupText(std::string_view document) {
-  return readMarkup(document, tVocabulary::html).text;
+  // The text alone, in no more room than it takes: an EPUB's texts are kept by their size.
+  return read(document, tVocabulary::html, 0).text;
 }
 
 std::string collapsedSpace(std::string_view text) {

@@ -46,7 +46,8 @@ struct tMarkupDocument {
   std::optional<std::string> title;
 };
 
-/// The UTF-8 document `document`, read in the elements of `vocabulary`.
+/// The UTF-8 document `document`, read in the elements of `vocabulary`; its text has room for as
+/// many bytes as the document and one more, so that it grows without being copied.
 tMarkupDocument readMarkup(std::string_view document, tVocabulary vocabulary);
 
 /// The text of the UTF-8 (X)HTML document `document`.

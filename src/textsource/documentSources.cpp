@@ -85,6 +85,14 @@ tTextSourceResult sourceOf(tMarkupDocument document, std::vector<std::string> no
   return result;
 }
 
+// The document `bytes` read in `vocabulary`, decoded from `charset` where that is not UTF-8.
+tMarkupDocument readDocument(const tBytes& bytes, tCharset charset, tVocabulary vocabulary) {
+  if (charset != tCharset::utf8) return readMarkup(utf8Of(bytes, charset), vocabulary);
+  std::string_view text = textOf(bytes);
+  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+  return readMarkup(text, vocabulary);
+}
+
 // The note for an encoding the document names and this reader does not know.
 std::vector<std::string> notesOf(const tDeclaredCharset& charset) {
   if (charset.unknown.empty()) return {};
@@ -99,8 +107,7 @@ tTextSourceResult fictionBookTextSourceOf(const tByteSource& bytes, std::uint64_
   const tWholeFile file = textOf(start) == kZipStart ? zippedFictionBook(bytes) : wholeFile(bytes);
   if (!file.bytes) return file.refusal;
   const tDeclaredCharset charset = charsetOf(*file.bytes);
-  tMarkupDocument document =
-      readMarkup(utf8Of(*file.bytes, charset.charset), tVocabulary::fictionBook);
+  tMarkupDocument document = readDocument(*file.bytes, charset.charset, tVocabulary::fictionBook);
   if (document.root != "fictionbook") {
     return refused(tSourceFailure::invalidBook, "it has no FictionBook root element");
   }
@@ -114,6 +121,5 @@ tTextSourceResult htmlTextSourceOf(const tByteSource& bytes, std::uint64_t, unsi
   if (!charset.declared && !isValidUtf8(textOf(*file.bytes))) {
     charset.charset = tCharset::windows1252;
   }
-  return sourceOf(readMarkup(utf8Of(*file.bytes, charset.charset), tVocabulary::html),
-                  notesOf(charset));
+  return sourceOf(readDocument(*file.bytes, charset.charset, tVocabulary::html), notesOf(charset));
 }

@@ -176,10 +176,10 @@ class FictionBooks(CliTestCase):
 
 class WebPages(CliTestCase):
     def test_a_page_becomes_the_hdb_file_of_its_body_named_by_its_title(self):
-        for name in ["page.html", "PAGE.HTM", "notes.txt.xhtml"]:
+        for name in ["page.html", "LOUD.HTM", "notes.txt.xhtml"]:
             self.write(name, web_page("<h1>Head</h1><p>Some  text.</p>").encode())
-        result = self.run_trevanto("page.html", "PAGE.HTM", "notes.txt.xhtml")
-        self.assertEqual(result.stdout, lines(b"\r\npage.hdb created.\r\n\r\nPAGE.hdb created."
+        result = self.run_trevanto("page.html", "LOUD.HTM", "notes.txt.xhtml")
+        self.assertEqual(result.stdout, lines(b"\r\npage.hdb created.\r\n\r\nLOUD.hdb created."
                                               b"\r\n\r\nnotes.txt.hdb created.\r\n") +
                          summary(3, 0))
         self.assertEqual(hdb_book_name(self.read("page.hdb")), b"A Page".ljust(32, b"\0"))

@@ -96,6 +96,32 @@ def epubs():
     }
 
 
+def fiction_books_and_pages():
+    """FictionBook books in each encoding they may declare, one zipped (stored), and web pages
+    by each rule of their charset."""
+    every = "".join(bytes([byte]).decode("windows-1251", "replace") for byte in range(0x80, 0x100))
+
+    def book(encoding):
+        return (f"<?xml version='1.0' encoding='{encoding}'?><FictionBook><description><title-info>"
+                "<book-title>Книга</book-title></title-info></description><body><section><title>"
+                f"<p>Глава</p></title><p>{every}</p><poem><stanza><v>a</v><v>b</v></stanza></poem>"
+                "<empty-line/><p>&Undeclared;</p></section></body><binary id='c'>QUJD</binary>"
+                "</FictionBook>").encode(encoding, "replace")
+    zipped = io.BytesIO()
+    with zipfile.ZipFile(zipped, "w", zipfile.ZIP_STORED) as archive:
+        archive.writestr("book.fb2", book("utf-8"))
+    page = "<html><head><title>Café</title></head><body><p>“q” café</p></body></html>"
+    return {
+        "cp1251.fb2": book("windows-1251"),
+        "koi8.fb2": book("koi8-r"),
+        "utf16.fb2": book("utf-16"),
+        "zipped.fb2.zip": zipped.getvalue(),
+        "root.fb2": b"<html><p>x</p></html>",
+        "legacy.html": page.encode("windows-1252"),
+        "utf8.htm": page.encode(),
+    }
+
+
 def linux_lines(output):
     """`output` with its lines ended as on Linux; on Windows without the note that no program
     opens a file of an extension that the test's desktop has no program for (as "x.pdb.hak"),
@@ -152,15 +178,15 @@ class SameOnEveryHost(CliTestCase):
                 with self.subTest(name, owner=owner):
                     self.assert_same({name: database}, name, *owner)
 
-    def test_every_epub_book_gives_the_same_hdb_file_or_message(self):
-        for name, book in epubs().items():
+    def test_every_markup_book_gives_the_same_hdb_file_or_message(self):
+        for name, book in {**epubs(), **fiction_books_and_pages()}.items():
             with self.subTest(name):
                 self.assert_same({name: book}, name, "Owner")
 
     @unittest.skipIf(ON_WINDOWS, "Windows lists a folder in an order of its own, and its names "
                      "differ in case alone: book.pdb and BOOK.PDB make the same HDB file")
     def test_a_batch_over_them_all(self):
-        files = {**databases(), **epubs(), "notes.txt": b"Some notes.\r\n",
+        files = {**databases(), **epubs(), **fiction_books_and_pages(), "notes.txt": b"Some notes.\r\n",
                  "pdbnotes.txt": b"kept\n"}
         for key in ["all", "allpdb", "alltxt"]:
             with self.subTest(key):
