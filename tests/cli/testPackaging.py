@@ -158,6 +158,9 @@ class DebianPackage(PackagingTestCase):
         self.write("a.pdb", b"")
         self.write("b.txt", b"")
         self.write("c.doc", b"")
+        self.write("d.fb2.zip", b"")
+        self.write("e.HTML", b"")
+        self.write("f.zip", b"")
         os.mkdir(self.path("allbooks"))
         script = self.unpacked_path("share/bash-completion/completions/trevanto")
         offered = {}
@@ -173,8 +176,9 @@ class DebianPackage(PackagingTestCase):
         self.assertEqual(offered["trevanto -"], ["--help", "--version", "-h"])
         self.assertEqual(offered["trevanto "],
                          ["--help", "--version", "-h", "a.pdb", "all", "allbooks", "allpdb",
-                          "alltxt", "b.txt"])
-        self.assertEqual(offered["trevanto a.pdb Reader "], ["a.pdb", "allbooks", "b.txt"])
+                          "alltxt", "b.txt", "d.fb2.zip", "e.HTML"])
+        self.assertEqual(offered["trevanto a.pdb Reader "],
+                         ["a.pdb", "allbooks", "b.txt", "d.fb2.zip", "e.HTML"])
 
     @unittest.skipUnless(shutil.which("desktop-file-validate"), "no desktop-file-validate")
     def test_the_desktop_entry_is_valid_and_offers_books(self):
