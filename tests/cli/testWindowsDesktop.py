@@ -141,7 +141,7 @@ class WindowsDesktop(CliTestCase):
         command = self.registry_value(CLASSES + r"\Applications\trevanto.exe\shell\open\command")
         program = re.fullmatch(r'"(.+\\trevanto\.exe)" "%1"', command or "")
         self.assertTrue(program, command)
-        for extension in [".pdb", ".txt"]:
+        for extension in [".pdb", ".txt", ".epub", ".fb2", ".html", ".htm", ".xhtml"]:
             with self.subTest(extension):
                 self.assertEqual(self.registry_value(
                     CLASSES + r"\Applications\trevanto.exe\SupportedTypes", extension), "")
