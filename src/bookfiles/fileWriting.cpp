@@ -94,7 +94,7 @@ tStepResult giveName(tTemporaryFile& file, const std::string& path,
     }
   }
   if (!judged || platform::fileIdOf(path) != judged) {
-    if (const auto refused = refusalOfFound()) return {*refused, {}};
+    if (auto refused = refusalOfFound()) return std::move(*refused);
   }
   if (!file.replace(path)) return cannotWrite(platform::lastFailure());
   return {};

@@ -66,7 +66,7 @@ struct tWritten {
 
 /// Judges a file found at a name that the caller found free: why it must not be replaced, or
 /// nothing when it may.
-using tRefusalOfFound = std::function<std::optional<tOutcome>()>;
+using tRefusalOfFound = std::function<std::optional<tStepResult>()>;
 
 struct tWaitingFile;
 

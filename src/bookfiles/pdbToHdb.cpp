@@ -11,19 +11,30 @@ namespace {
 
 // Why a file found at the HDB file's name must not be replaced; nothing when it may. The
 // output is judged by file identity, so that another name of the same file counts too.
-std::optional<tOutcome> refusalOfFound(const tBookFiles& files, const platform::tFileId& output,
-                                       const tFilesMade& made) {
-  if (output == platform::fileIdOf(files.input)) return tOutcome::ownOutput;
-  if (made.includes(output)) return tOutcome::alreadyMade;
-  if (!platform::mayWrite(files.output)) return tOutcome::writeProtected;
+std::optional<tStepResult> refusalOfFound(const tBookFiles& files, const platform::tFileId& output,
+                                          const tFilesMade& made) {
+  if (output == platform::fileIdOf(files.input)) return tStepResult{tOutcome::ownOutput, {}};
+  if (const std::string* maker = made.makerOf(output)) {
+    return tStepResult{tOutcome::alreadyMade, *maker};
+  }
+  if (!platform::mayWrite(files.output)) return tStepResult{tOutcome::writeProtected, {}};
   return std::nullopt;
 }
 
 }  // namespace
 
 bool tFilesMade::includes(const platform::tFileId& id) const {
-  return std::any_of(files_.begin(), files_.end(),
-                     [&](const platform::tHeldFile& file) { return file.id == id; });
+  return makerOf(id) != nullptr;
+}
+
+void tFilesMade::add(platform::tHeldFile file, std::string maker) {
+  files_.push_back({std::move(file), std::move(maker)});
+}
+
+const std::string* tFilesMade::makerOf(const platform::tFileId& id) const {
+  const auto found = std::find_if(files_.begin(), files_.end(),
+                                  [&](const tMade& made) { return made.file.id == id; });
+  return found == files_.end() ? nullptr : &found->maker;
 }
 
 tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made,
@@ -36,7 +47,7 @@ tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade
   if (hdbFileSize(source->layout) > kLargestHdbFile) return {tOutcome::tooLarge, {}};
   const auto found = platform::fileIdOf(files.output);
   if (found) {
-    if (const auto refused = refusalOfFound(files, *found, made)) return {*refused, {}};
+    if (auto refused = refusalOfFound(files, *found, made)) return std::move(*refused);
   }
   bool databaseCutShort = false;
   tWritten written = writeFileOver(
@@ -46,12 +57,12 @@ tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade
         return !databaseCutShort;
       },
       // Called when the file takes its name, which in a group is after this call.
-      [files, &made]() -> std::optional<tOutcome> {
+      [files, &made]() -> std::optional<tStepResult> {
         const auto arrived = platform::fileIdOf(files.output);
         return arrived ? refusalOfFound(files, *arrived, made) : std::nullopt;
       },
       group);
   if (databaseCutShort) return {tOutcome::invalidDatabase, {}};
-  if (written.held) made.add(std::move(*written.held));
+  if (written.held) made.add(std::move(*written.held), files.input);
   return written.result;
 }

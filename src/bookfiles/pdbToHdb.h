@@ -14,10 +14,17 @@
 class tFilesMade {
  public:
   bool includes(const platform::tFileId& id) const;
-  void add(platform::tHeldFile file) { files_.push_back(std::move(file)); }
+  /// The file `file`, made from the book `maker`, as the messages name it.
+  void add(platform::tHeldFile file, std::string maker);
+  /// The book the file `id` was made from; nothing for a file this run did not make.
+  const std::string* makerOf(const platform::tFileId& id) const;
 
  private:
-  std::vector<platform::tHeldFile> files_;
+  struct tMade {
+    platform::tHeldFile file;
+    std::string maker;
+  };
+  std::vector<tMade> files_;
 };
 
 /// Converts `files.database` into `files.output`, the book named `files.bookName` or else after
@@ -25,7 +32,8 @@ class tFilesMade {
 /// input, nor any file of `made`, to which it is added, nor a file this process may not write.
 /// Every outcome but `done` leaves the files as they were: the book cannot be opened
 /// (`missing`, `notRegular`, `cannotOpen`), is `invalidDatabase` or `tooLarge`, its output is
-/// refused (`ownOutput`, `outputElsewhere`, `alreadyMade`, `writeProtected`) or could not be
+/// refused (`ownOutput`, `outputElsewhere`, `alreadyMade` with the book it was made from as the
+/// reason, `writeProtected`) or could not be
 /// written (`cannotWriteHdb`). With a `group`, `done` means that the HDB file is written and
 /// waits in the group for its name, which the group's commit gives it or says why not.
 tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made,

@@ -32,12 +32,13 @@ tConverted convertDatabase(tRun& run, const std::string& name) {
 
 // An intermediate to be kept takes its name where no file has that name; it is held like the
 // run's HDB files.
-tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std::string& name) {
+tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std::string& name,
+                             const std::string& maker) {
   if (intermediate.moveToNewName(name) != platform::tCreateResult::created) {
     return {tOutcome::cannotKeepIntermediate, platform::lastFailure()};
   }
   platform::syncFolderOf(name);
-  if (auto held = platform::holdFile(name)) run.filesMade.add(std::move(*held));
+  if (auto held = platform::holdFile(name)) run.filesMade.add(std::move(*held), maker);
   return {};
 }
 
@@ -49,10 +50,10 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
   const tStepResult converted = pdbToHdb(files, run.plan.owner, run.filesMade);
   tReport report = reportOf(converted, files);
   if (converted.outcome == tOutcome::done) {
-    const tStepResult kept = keepIntermediate(run, intermediate, files.intermediate);
+    const tStepResult kept = keepIntermediate(run, intermediate, files.intermediate, files.input);
     if (kept.outcome != tOutcome::done) {
       const tReport keeping = reportOf(kept, files);
-      report = {report.message + keeping.message, keeping.meaning};
+      report = {report.message + keeping.message, keeping.meaning, report.book};
     }
   }
   return {run.log.tell(report, "\r\n"), files.output};

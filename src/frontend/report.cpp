@@ -43,7 +43,7 @@ std::string escapeOf(unsigned char c) {
 }
 
 // How a message shows its book: by which of its names, and whether the system's reason follows.
-enum class tShownName { none, input, intermediate, output };
+enum class tShownName { none, input, intermediate, output, inputAndOutput };
 
 struct tMessage {
   // A %s for the book's kind where it is shown, one for the name, and one for the reason where
@@ -93,7 +93,7 @@ constexpr tMessage messageOf(tOutcome outcome) {
       return {"error: %s would have its output outside its folder\r\n", tShownName::input, false,
               kNotConverted};
     case tOutcome::alreadyMade:
-      return {"error: %s was already made by this run\r\n", tShownName::output, false,
+      return {"error: %s: %s was already made by %s\r\n", tShownName::inputAndOutput, true,
               kNotConverted};
     case tOutcome::writeProtected:
       return {"error: %s is write-protected\r\n", tShownName::output, false, kNotConverted};
@@ -127,6 +127,7 @@ std::string reasonShown(const tStepResult& result) {
 const std::string& nameShownBy(tShownName name, const tBookFiles& files) {
   switch (name) {
     case tShownName::input:
+    case tShownName::inputAndOutput:
       return files.input;
     case tShownName::intermediate:
       return files.intermediate;
@@ -184,23 +185,31 @@ tReport reportOf(const tStepResult& result, const tBookFiles& files) {
   const tMessage message = messageOf(result.outcome);
   const std::string name = shownName(nameShownBy(message.name, files));
   const std::string reason = message.withReason ? reasonShown(result) : std::string();
-  return {message.withKind ? formatted(message.format, {files.kindExtension, name, reason})
-                           : formatted(message.format, {name, reason}),
-          message.meaning};
+  const std::string book = shownName(files.input);
+  if (message.withKind) {
+    return {formatted(message.format, {files.kindExtension, name, reason}), message.meaning, book};
+  }
+  if (message.name == tShownName::inputAndOutput) {
+    return {formatted(message.format, {name, shownName(files.output), reason}), message.meaning,
+            book};
+  }
+  return {formatted(message.format, {name, reason}), message.meaning, book};
 }
 
 tReport noMatchReport(const std::string& pattern) {
-  return {formatted("error: %s matches no file\r\n", {shownName(pattern)}), kNotConverted};
+  const std::string shown = shownName(pattern);
+  return {formatted("error: %s matches no file\r\n", {shown}), kNotConverted, shown};
 }
 
 tReport unreadableFolderReport(const std::string& folder) {
   if (folder.empty()) return {"error: cannot read the current directory\r\n", kNotConverted};
-  return {formatted("error: cannot read the folder %s\r\n", {shownName(folder)}), kNotConverted};
+  const std::string shown = shownName(folder);
+  return {formatted("error: cannot read the folder %s\r\n", {shown}), kNotConverted, shown};
 }
 
 tBookOutcome tBookLog::tell(const tReport& report, std::string_view before) {
   say(std::string(before) + report.message);
-  count(report.meaning);
+  count(report);
   return report.meaning;
 }
 
@@ -213,7 +222,7 @@ void tBookLog::settle(const std::vector<tStepResult>& results) {
   for (std::size_t i = 0; i < results.size() && i < waiting_.size(); ++i) {
     const tReport report = reportOf(results[i], waiting_[i].files);
     held_[waiting_[i].place] = waiting_[i].before + report.message;
-    count(report.meaning);
+    count(report);
   }
   waiting_.clear();
   for (const std::string& message : held_) writeMessage(message);
@@ -232,6 +241,7 @@ int tBookLog::summarize() {
     say("books converted: " + std::to_string(converted_) +
         ", not converted: " + std::to_string(notConverted_) + "\r\n");
   }
+  for (const std::string& book : notConvertedBooks_) say("not converted: " + book + "\r\n");
   return status_;
 }
 
@@ -243,9 +253,11 @@ void tBookLog::say(std::string text) {
   }
 }
 
-void tBookLog::count(const tBookOutcome& outcome) {
-  ++(outcome.status == kStatusDone ? converted_ : notConverted_);
-  status_ = std::max(status_, outcome.status);
+void tBookLog::count(const tReport& report) {
+  const bool converted = report.meaning.status == kStatusDone;
+  ++(converted ? converted_ : notConverted_);
+  if (!converted && !report.book.empty()) notConvertedBooks_.push_back(report.book);
+  status_ = std::max(status_, report.meaning.status);
 }
 
 void reportNotHandedOff(const std::string& output) {

@@ -35,6 +35,9 @@ std::string shownName(std::string_view name);
 struct tReport {
   std::string message;
   tBookOutcome meaning;
+  /// The book, as the messages show it, that the run names again at its end where it was not
+  /// converted.
+  std::string book = {};
 };
 
 /// What `result` says of a step of the conversion of `files`; `done` is the HDB file's
@@ -64,8 +67,8 @@ class tBookLog {
   /// A failure of the run that is no book's, such as a listing that cannot be read: told, and
   /// the run's status raised.
   void raise(const tReport& failure);
-  /// Prints how many books were converted and how many not; the run's exit status, the
-  /// highest of any book's.
+  /// Prints how many books were converted and how many not, then the name of each that was not;
+  /// the run's exit status, the highest of any book's.
   int summarize();
 
  private:
@@ -76,9 +79,10 @@ class tBookLog {
   };
 
   void say(std::string text);
-  void count(const tBookOutcome& outcome);
+  void count(const tReport& report);
 
   std::vector<std::string> held_;
+  std::vector<std::string> notConvertedBooks_;
   std::vector<tWaitingBook> waiting_;
   std::size_t converted_ = 0;
   std::size_t notConverted_ = 0;

@@ -11,6 +11,12 @@ using FileWriting = tScratchDirectory;
 
 namespace {
 
+// The judgement `outcome`, as a refusal of a file found where the output goes.
+std::optional<tStepResult> refusalOf(std::optional<tOutcome> outcome) {
+  if (!outcome) return std::nullopt;
+  return tStepResult{*outcome, {}};
+}
+
 // Writes `bytes` over `path`, as the caller found it there or found it free, with `refusal` the
 // judgement of another file found there after all.
 tWritten writeOver(const std::string& path, const tTestBytes& bytes, bool found = true,
@@ -22,7 +28,7 @@ tWritten writeOver(const std::string& path, const tTestBytes& bytes, bool found 
         sink(std::span(bytes).subspan(bytes.size() / 2));
         return true;
       },
-      [&] { return refusal; });
+      [&] { return refusalOf(refusal); });
 }
 
 bool replaceWith(const std::string& path, const tTestBytes& bytes) {
@@ -190,7 +196,7 @@ tWritten writeIntoGroup(tCommitGroup& group, const std::string& path, const tTes
         sink(bytes);
         return true;
       },
-      [refusal] { return refusal; }, &group);
+      [refusal] { return refusalOf(refusal); }, &group);
 }
 
 }  // namespace

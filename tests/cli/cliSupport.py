@@ -120,9 +120,12 @@ def not_found(name):
     return lines(f"error: {name} not found\r\n".encode())
 
 
-def summary(converted, not_converted):
-    """The line that ends a run over several books or a listing."""
-    return lines(f"books converted: {converted}, not converted: {not_converted}\r\n".encode())
+def summary(converted, not_converted, *failed):
+    """The line that ends a run over several books or a listing, and the names of the books
+    `failed`, as they were named, that were not converted."""
+    text = f"books converted: {converted}, not converted: {not_converted}\r\n"
+    text += "".join(f"not converted: {name}\r\n" for name in failed)
+    return lines(text.encode())
 
 
 NO_BOOKS = lines(b"no books here\r\n")

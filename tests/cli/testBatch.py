@@ -121,7 +121,7 @@ class BatchEntries(CliTestCase):
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 1)
         self.assertIn(lines(b"error: invalid .pdb file bad.pdb\r\n"), result.stdout)
-        self.assertTrue(result.stdout.endswith(summary(2, 1)), result.stdout)
+        self.assertTrue(result.stdout.endswith(summary(2, 1, "bad.pdb")), result.stdout)
         self.assertEqual(self.files(), ["a.hdb", "a.pdb", "bad.pdb", "z.hdb", "z.pdb"])
 
     def test_which_names_count(self):
@@ -138,7 +138,7 @@ class BatchEntries(CliTestCase):
         result = self.run_trevanto("all")
         self.assertEqual(result.status, 1)
         # By the order of their names, whatever the disk's: the database first.
-        refused = lines(b"error: b.hdb was already made by this run\r\n") + summary(1, 1)
+        refused = lines(b"error: b.txt: b.hdb was already made by b.pdb\r\n") + summary(1, 1, "b.txt")
         self.assertEqual(result.stdout, created("b.hdb") + EOL + refused)
         self.assertEqual(self.read("b.hdb")[:32], b"Database B".ljust(32, b"\0"))
         self.assertEqual(self.read("b.pdb"), sample_book(name=b"Database B"))
@@ -225,7 +225,7 @@ class OddEntries(CliTestCase):
                                         else created(name[:-3] + "hdb")
                                         for name in self.book_order() if name in TWELVE_BOOKS)
                     self.assertEqual((result.stdout, result.status),
-                                     (expected + summary(len(TWELVE_BOOKS) - 1, 1), 1))
+                                     (expected + summary(len(TWELVE_BOOKS) - 1, 1, odd), 1))
                     self.assertEqual(len([name for name in self.files() if name.endswith(".hdb")]),
                                      len(TWELVE_BOOKS) - 1)
                     self.restore(odd)
@@ -237,7 +237,7 @@ class OddEntries(CliTestCase):
                 result = self.run_trevanto("b00.pdb", "b01.pdb", "b02.pdb", as_user=self.as_user)
                 self.assertEqual((result.stdout, result.status),
                                  (created("b00.hdb") + lines(message.format("b01.pdb").encode())
-                                  + created("b02.hdb") + summary(2, 1), 1))
+                                  + created("b02.hdb") + summary(2, 1, "b01.pdb"), 1))
                 self.restore("b01.pdb")
 
     def test_a_text_entry_that_is_no_file_is_passed_over(self):
@@ -251,7 +251,8 @@ class OddEntries(CliTestCase):
                 expected = b"".join(lines(NOT_REGULAR.format("d.txt").encode()) if name == "d.txt"
                                     else EOL + created("z.hdb")
                                     for name in self.book_order() if name.endswith(".txt"))
-                self.assertEqual((result.stdout, result.status), (expected + summary(1, 1), 1))
+                self.assertEqual((result.stdout, result.status),
+                                 (expected + summary(1, 1, "d.txt"), 1))
                 self.restore("d.txt")
                 os.remove(self.path("d.txt"))
         self.assertEqual(self.files(), sorted(TWELVE_BOOKS + ["z.txt"]))
@@ -272,7 +273,7 @@ class OddEntries(CliTestCase):
         self.assertEqual((result.stdout, result.status),
                          (b"".join(created(hdb) for hdb in converted) + not_found(removed)
                           + lines(f"error: cannot open {unreadable}: Permission denied\r\n".encode())
-                          + summary(len(TWELVE_BOOKS) - 2, 2), 1))
+                          + summary(len(TWELVE_BOOKS) - 2, 2, removed, unreadable), 1))
         self.assertEqual(self.files(), sorted(converted + self.order[:-2] + [unreadable]))
 
 

@@ -112,13 +112,14 @@ class SeveralBooks(CliTestCase):
         cases = [
             (["a.pdb", "bad.pdb", "gone.txt", "b.txt", "gone.pdb"],
              created("a.hdb") + lines(b"error: invalid .pdb file bad.pdb\r\n") + not_found("gone.txt")
-             + EOL + created("b.hdb") + not_found("gone.pdb") + summary(2, 3), 1),
+             + EOL + created("b.hdb") + not_found("gone.pdb")
+             + summary(2, 3, "bad.pdb", "gone.txt", "gone.pdb"), 1),
             (["big.txt", "a.pdb"],
              b"\r\nerror: cannot write big.pdb: " + REASON + b"\r\n" + created("a.hdb")
-             + summary(1, 1), 2),
+             + summary(1, 1, "big.txt"), 2),
             (["a.pdb", "a.pdb"],
-             created("a.hdb") + lines(b"error: a.hdb was already made by this run\r\n") + summary(1, 1),
-             1),
+             created("a.hdb") + lines(b"error: a.pdb: a.hdb was already made by a.pdb\r\n")
+             + summary(1, 1, "a.pdb"), 1),
         ]
         for arguments, stdout, status in cases:
             with self.subTest(arguments=arguments):

@@ -128,7 +128,7 @@ class OutputNeverTheInput(CliTestCase):
         self.assertEqual(result.status, 1)
         self.assertIn(lines(b"error: book.pdb.hdb would be its own output\r\n"), result.stdout)
         self.assertIn(created("z.hdb"), result.stdout)
-        self.assertTrue(result.stdout.endswith(summary(1, 1)), result.stdout)
+        self.assertTrue(result.stdout.endswith(summary(1, 1, "book.pdb.hdb")), result.stdout)
         self.assertEqual(self.read("book.pdb.hdb"), sample_book(name=b"Itself"))
 
 
@@ -170,8 +170,11 @@ class OneRunOneHdb(CliTestCase):
             self.write(name, text)
         order = [name for name in self.book_order() if name in texts]
         result = self.run_trevanto("alltxt")
-        refusal = lines(b"\r\nerror: notes.hdb was already made by this run\r\n")
-        self.assertEqual(result.stdout, EOL + created("notes.hdb") + refusal * 2 + summary(1, 2))
+        first, *others = order
+        refusals = b"".join(lines(f"\r\nerror: {name}: notes.hdb was already made by {first}\r\n"
+                                  .encode()) for name in others)
+        self.assertEqual(result.stdout,
+                         EOL + created("notes.hdb") + refusals + summary(1, 2, *others))
         self.assertEqual(result.status, 1)
         self.assertEqual(self.files(), sorted(["notes.hdb", *texts]))
         made = self.read("notes.hdb")
@@ -330,11 +333,12 @@ class NamesThatDriveTheTerminal(CliTestCase):
             ({"k\x1bpdb.txt": text, "k\x1bpdb.pdb": sample_book()}, ["k\x1bpdb.txt"],
              lines(b"error: k\\epdb.pdb already exists\r\n"), 1),
             ({"n\x1b.txt": text, "n\x1b.txt~": text}, ["alltxt"],
-             lines(b"\r\nn\\e.hdb created.\r\n\nerror: n\\e.hdb was already made by this run\r\n")
-             + summary(1, 1), 1),
+             lines(b"\r\nn\\e.hdb created.\r\n\nerror: n\\e.txt~: n\\e.hdb was already made by "
+                   b"n\\e.txt\r\n") + summary(1, 1, "n\\e.txt~"), 1),
             # Bytes that are no UTF-8: 0xFF, and 0x9B, the CSI of an 8-bit terminal.
             ({"d\udcff\udc9b.pdb": None}, ["all"],
-             lines(b"error: d\\xff\\x9b.pdb is not a regular file\r\n") + summary(0, 1), 1),
+             lines(b"error: d\\xff\\x9b.pdb is not a regular file\r\n")
+             + summary(0, 1, "d\\xff\\x9b.pdb"), 1),
             ({"c\u009b2J\u0085.pdb": sample_book()}, ["c\u009b2J\u0085.pdb"],
              lines(b"c\\u009b2J\\u0085.hdb created.\r\n"), 0),
         ]
@@ -438,7 +442,7 @@ class FoldersThatCannotBeWritten(CliTestCase):
         result = self.run_trevanto("sub/b.pdb", "z.pdb", as_user=self.as_user)
         self.assertEqual((result.stdout, result.status),
                          (lines(b"error: cannot write sub/b.hdb: Permission denied\r\n")
-                          + created("z.hdb") + summary(1, 1), 1))
+                          + created("z.hdb") + summary(1, 1, "sub/b.pdb"), 1))
         self.assertEqual(self.files(self.path("sub")), ["b.pdb"])
 
     @unittest.skipUnless(os.geteuid() == 0, "another user's file in a shared folder")

@@ -82,7 +82,6 @@ class NamesInAnyLanguage(CliTestCase):
 
 
 # A database whose HDB file would pass 4 GiB - 1, made sparse.
-SUMMARY_OF_TWO = summary(1, 1).decode()
 TOO_LARGE = object()
 
 
@@ -111,19 +110,19 @@ class RefusalsInAnyLanguage(CliTestCase):
                 ({f"{stem}.pdb.hdb": russian_book()}, [f"{stem}.pdb.hdb"],
                  f"error: {stem}.pdb.hdb would be its own output\r\n", 1),
                 ({f"{stem}.txt": TEXT, f"{stem}.txt~": TEXT}, ["alltxt"],
-                 f"\r\n{stem}.hdb created.\r\n\r\nerror: {stem}.hdb was already made by this run\r\n"
-                 + SUMMARY_OF_TWO, 1),
+                 f"\r\n{stem}.hdb created.\r\n\r\nerror: {stem}.txt~: {stem}.hdb was already made "
+                 f"by {stem}.txt\r\n" + summary(1, 1, f"{stem}.txt~").decode(), 1),
                 ({f"{stem}.txt": 65534 * 4096 + 1}, [f"{stem}.txt"],
                  f"error: {stem}.txt is too large\r\n", 1),
                 ({f"{stem}.txt": TEXT, f"{stem}.pdb": russian_book()}, [f"{stem}.txt"],
                  f"\r\n{stem}.hdb created.\r\n", 0),
                 ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}.pdb"],
-                 f"{stem}.hdb created.\r\nerror: {stem}.hdb was already made by this run\r\n"
-                 + SUMMARY_OF_TWO, 1),
+                 f"{stem}.hdb created.\r\nerror: {stem}.pdb: {stem}.hdb was already made by "
+                 f"{stem}.pdb\r\n" + summary(1, 1, f"{stem}.pdb").decode(), 1),
                 ({}, [f"{stem}.pdb"], f"error: {stem}.pdb not found\r\n", 1),
                 ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}?.txt"],
                  f"{stem}.hdb created.\r\nerror: {stem}?.txt matches no file\r\n"
-                 + SUMMARY_OF_TWO, 1),
+                 + summary(1, 1, f"{stem}?.txt").decode(), 1),
                 ({f"{stem}.pdb": TOO_LARGE}, [f"{stem}.pdb"], f"error: {stem}.pdb is too large\r\n",
                  1),
             ]

@@ -248,7 +248,7 @@ class WindowsDesktop(CliTestCase):
                  else r"error: cannot open b\.pdb: [^\n]+"
                  for name in self.book_order() if name.endswith(".pdb")]
         self.assertRegex(shown, r"\A" + r"\n".join(lines) +
-                         r"\nbooks converted: 2, not converted: 1\n\Z")
+                         r"\nbooks converted: 2, not converted: 1\nnot converted: b\.pdb\n\Z")
         self.assertEqual(status, 1)
         self.assertEqual(self.files(), ["a.hdb", "a.pdb", "b.pdb", "c.hdb", "c.pdb"])
 
