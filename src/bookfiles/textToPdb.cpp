@@ -92,5 +92,8 @@ tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
   if (!closeWritten(std::move(database->stream), files.keepsIntermediate)) {
     return failed(tOutcome::cannotWriteIntermediate, platform::lastFailure());
   }
+  if (source.noteOnceRead) {
+    if (auto note = source.noteOnceRead()) text.notes.push_back(std::move(*note));
+  }
   return {{}, std::move(database->file), bookName, std::move(text.notes)};
 }

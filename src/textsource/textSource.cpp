@@ -11,12 +11,94 @@
 
 namespace {
 
-// The bytes of `bytes` from `offset` on, in order.
-tTextReader readerFrom(tByteSource bytes, std::uint64_t offset) {
-  return [bytes = std::move(bytes), offset](std::span<unsigned char> out) mutable {
+// Where a text given piece by piece first holds a byte that is no part of valid UTF-8. A
+// sequence may be cut by the end of a piece: its bytes wait for the next one.
+class tUtf8Check {
+ public:
+  void add(std::span<const unsigned char> piece) {
+    if (firstInvalid_) return;
+    std::string_view text(reinterpret_cast<const char*>(piece.data()), piece.size());
+    std::size_t at = 0;
+    if (!waiting_.empty()) {
+      // The waiting bytes and as many of the piece as their sequence may take.
+      const std::size_t taken = std::min<std::size_t>(text.size(), kLongest - waiting_.size());
+      const std::string joined = waiting_ + std::string(text.substr(0, taken));
+      const std::size_t length = utf8SequenceAt(joined, 0);
+      if (length == 0 && joined.size() < kLongest && mayBeCut(joined, 0)) {
+        waiting_ = joined;  // a piece shorter than a character
+        seen_ += text.size();
+        return;
+      }
+      if (length == 0) return invalidAt(seen_ - waiting_.size());
+      at = length - waiting_.size();
+      waiting_.clear();
+    }
+    for (; at < text.size(); ++at) {
+      if (static_cast<unsigned char>(text[at]) < 0x80) continue;
+      const std::size_t length = utf8SequenceAt(text, at);
+      if (length == 0) {
+        if (!mayBeCut(text, at)) return invalidAt(seen_ + at);
+        waiting_ = std::string(text.substr(at));
+        break;
+      }
+      at += length - 1;
+    }
+    seen_ += text.size();
+  }
+
+  // The offset of the first byte that is no part of valid UTF-8; nothing where there is none.
+  std::optional<std::uint64_t> firstInvalid() const {
+    if (!firstInvalid_ && !waiting_.empty()) return seen_ - waiting_.size();
+    return firstInvalid_;
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 4;
+  static constexpr char kFillers[] = {'\x80', '\xA0'};
+
+  // The bytes from `at` on may start a character that the next piece ends: fewer than a
+  // sequence's bytes, and none that no sequence holds.
+  static bool mayBeCut(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.size() >= kLongest) return false;
+    // Continuation bytes in place of the missing ones show whether a sequence could be whole:
+    // 0x80 where a second byte must be low (after 0xED, 0xF4), 0xA0 where it must be high
+    // (after 0xE0, 0xF0).
+    return std::any_of(std::begin(kFillers), std::end(kFillers), [&](char filler) {
+      std::string padded(rest);
+      padded.append(kLongest - rest.size(), filler);
+      return utf8SequenceAt(padded, 0) > rest.size();
+    });
+  }
+
+  void invalidAt(std::uint64_t offset) {
+    firstInvalid_ = offset;
+    waiting_.clear();
+  }
+
+  std::uint64_t seen_ = 0;
+  std::string waiting_;
+  std::optional<std::uint64_t> firstInvalid_;
+};
+
+// The bytes of `bytes` from `offset` on, in order, each checked as UTF-8 by `check`.
+tTextReader readerFrom(tByteSource bytes, std::uint64_t offset, std::shared_ptr<tUtf8Check> check) {
+  return [bytes = std::move(bytes), offset, check](std::span<unsigned char> out) mutable {
     if (!bytes.readAt(offset, out)) return false;
     offset += out.size();
+    check->add(out);
     return true;
+  };
+}
+
+// The note on a text that is not UTF-8 throughout, once it is read.
+std::function<std::optional<std::string>()> noteOfEncoding(std::shared_ptr<tUtf8Check> check,
+                                                           std::uint64_t textStart) {
+  return [check, textStart]() -> std::optional<std::string> {
+    const auto invalid = check->firstInvalid();
+    if (!invalid) return std::nullopt;
+    return "it is not UTF-8 (from byte " + std::to_string(textStart + *invalid) +
+           " on), its bytes are kept as they are: saved as UTF-8, it reads as written";
   };
 }
 
@@ -152,5 +234,8 @@ tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes
   // UTF-8 behind its mark: the text is what follows the mark.
   const std::string_view head(reinterpret_cast<const char*>(sample.data()), sample.size());
   const std::uint64_t text = head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
-  return {tTextSource{bytes.size - text, readerFrom(bytes, text)}, {}};
+  auto check = std::make_shared<tUtf8Check>();
+  return {tTextSource{bytes.size - text, readerFrom(bytes, text, check), std::nullopt,
+                      noteOfEncoding(check, text)},
+          {}};
 }

@@ -3,6 +3,7 @@
 // before it is read. Each kind of book on the text route reads its text through one.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct tTextSource {
   std::uint64_t size = 0;
   tTextReader read;
   std::optional<std::string> title = std::nullopt;
+  /// What is to be told of the text once it is read whole, where that is known only then; may
+  /// be empty.
+  std::function<std::optional<std::string>()> noteOnceRead = {};
 };
 
 /// Why a book's bytes gave no text.
@@ -46,7 +50,7 @@ struct tTextSourceResult {
 };
 
 /// The text file `bytes`: its bytes as they are, behind UTF-8's byte-order mark where it starts
-/// with one, or, where it starts with the byte-order mark of UTF-16 or UTF-32 of either order,
+/// with one, with a note once it is read where they are not UTF-8 throughout; or, where it starts with the byte-order mark of UTF-16 or UTF-32 of either order,
 /// the same text as UTF-8 without the mark, read once to measure it. A text whose start shows
 /// UTF-16 without a mark (a NUL in one byte of most units) is read so, with a note; one whose
 /// start is mostly control bytes is no text (`notText`). A text that shows itself larger than

@@ -284,9 +284,13 @@ class CliTestCase(unittest.TestCase):
 
     def decoded_text(self, database):
         """The text of the PalmDoc database `database`, as Debian's txt2pdbdoc decodes it."""
+        return self.decoded_bytes(database).decode()
+
+    def decoded_bytes(self, database):
+        """The bytes of the PalmDoc database `database`'s text, as txt2pdbdoc decodes them."""
         subprocess.run(["txt2pdbdoc", "-d", self.path(database), self.path("decoded.txt")],
                        check=True, stdout=subprocess.DEVNULL)
-        text = self.read("decoded.txt").decode()
+        text = self.read("decoded.txt")
         os.remove(self.path("decoded.txt"))
         return text
 

@@ -2,6 +2,7 @@
 
 import os
 import random
+import shutil
 import stat
 import unittest
 
@@ -188,6 +189,17 @@ class MarkedTexts(CliTestCase):
                           + EOL + created("Grüße pdb.hdb"), 0))
         self.assertEqual([self.read(os.path.join("unmarked", "Grüße pdb." + kind))
                           for kind in ("pdb", "hdb")], twin)
+
+    @unittest.skipUnless(shutil.which("txt2pdbdoc"), "no txt2pdbdoc to decode the text with")
+    def test_a_text_not_utf8_keeps_its_bytes_with_one_note_where_they_stop_being_utf8(self):
+        text = "Caf\u00e9 cr\u00e8me, na\u00efve.\n".encode("latin-1") * 2000
+        self.write("latinpdb.txt", text)
+        result = self.run_trevanto("latinpdb.txt")
+        self.assertEqual((result.stdout, result.status),
+                         (lines(b"note: latinpdb.txt: it is not UTF-8 (from byte 3 on), its bytes "
+                                b"are kept as they are: saved as UTF-8, it reads as written\r\n")
+                          + EOL + created("latinpdb.hdb"), 0))
+        self.assertEqual(self.decoded_bytes("latinpdb.pdb"), text)
 
     def test_a_file_of_control_bytes_is_no_text_and_nothing_is_written(self):
         self.write("zeros.txt", bytes(20000))

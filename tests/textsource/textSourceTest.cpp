@@ -159,3 +159,39 @@ TEST(TextSource, TheStartShowsUtf16WithoutAMarkOrNoText) {
   ASSERT_TRUE(large.source);
   EXPECT_GT(large.source->size, 1000u);
 }
+
+TEST(TextSource, ATextNotUtf8ThroughoutIsToldOnceReadWhereverItsPiecesEnd) {
+  struct tCase {
+    const char* what;
+    std::string bytes;
+    std::optional<std::uint64_t> firstInvalid;
+  };
+  const tCase cases[] = {
+      {"ASCII", "plain text\n", std::nullopt},
+      {"characters of every length", "é € 𝄞 中文\n", std::nullopt},
+      {"behind UTF-8's mark", "\xEF\xBB\xBFé\n", std::nullopt},
+      {"Latin-1", "caf\xE9 au lait\n", 3},
+      {"a stray continuation byte after a character", "é\x80", 2},
+      {"a surrogate", "ab\xED\xA0\x80", 2},
+      {"a character cut short by the end", "abc\xE2\x82", 3},
+      {"a lead byte followed by ASCII", "a\xE2z\xE2\x82\xAC", 1},
+      {"behind the mark, counted from the file's start", "\xEF\xBB\xBF\xFF", 3},
+  };
+  for (const tCase& test : cases) {
+    const tTestBytes bytes = bytesOf(test.bytes);
+    for (const std::size_t piece : {1u, 2u, 3u, 4096u}) {
+      const tTextSourceResult result = textSourceOf(memorySource(bytes), 1 << 20);
+      ASSERT_TRUE(result.source) << test.what;
+      ASSERT_TRUE(readWhole(*result.source, piece)) << test.what;
+      const std::optional<std::string> note = result.source->noteOnceRead();
+      if (!test.firstInvalid) {
+        EXPECT_EQ(note, std::nullopt) << test.what << ", pieces of " << piece;
+      } else {
+        EXPECT_EQ(note, "it is not UTF-8 (from byte " + std::to_string(*test.firstInvalid) +
+                            " on), its bytes are kept as they are: saved as UTF-8, it reads as "
+                            "written")
+            << test.what << ", pieces of " << piece;
+      }
+    }
+  }
+}
