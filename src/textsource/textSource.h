@@ -50,12 +50,12 @@ struct tTextSourceResult {
 };
 
 /// The text file `bytes`: its bytes as they are, behind UTF-8's byte-order mark where it starts
-/// with one, with a note once it is read where they are not UTF-8 throughout; or, where it starts with the byte-order mark of UTF-16 or UTF-32 of either order,
-/// the same text as UTF-8 without the mark, read once to measure it. A text whose start shows
-/// UTF-16 without a mark (a NUL in one byte of most units) is read so, with a note; one whose
-/// start is mostly control bytes is no text (`notText`). A text that shows itself larger than
-/// `mostBytes` is measured no further: its size is then above `mostBytes`, and the reader is not
-/// to be used. A text is read on one thread, whatever `threads` a book of another kind may be
-/// read on.
+/// with one, with a note once it is read where they are not UTF-8 throughout; or, where it starts
+/// with the byte-order mark of UTF-16 or UTF-32 of either order, the same text as UTF-8 without the
+/// mark, read once to measure it. A text whose start shows UTF-16 without a mark (a NUL in one byte
+/// of most units) is read so, with a note; one whose start is mostly control bytes is no text
+/// (`notText`). A text that shows itself larger than `mostBytes` is measured no further: its size
+/// is then above `mostBytes`, and the reader is not to be used. A text is read on one thread,
+/// whatever `threads` a book of another kind may be read on.
 tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
                                unsigned threads = 1);
