@@ -1,8 +1,9 @@
 // Any bytes as a text file: its source must give exactly the size it measured, no byte more; a
 // text without a byte-order mark must come out as it went in, one behind UTF-8's mark as it
 // follows the mark, and one behind UTF-16's or UTF-32's, or UTF-16 that its bytes show without a
-// mark, as valid UTF-8, the same whether it is decoded in one piece or byte by byte. Only a
-// broken wide text, or a file that is no text, gives none.
+// mark, as valid UTF-8, the same whether it is decoded in one piece or byte by byte. A text is
+// told not UTF-8 exactly where it is not. Only a broken wide text, or a file that is no text,
+// gives none.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -108,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 std::min<std::size_t>(size, 3));
     const auto text = bytes.subspan(head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
     if (!std::equal(read->begin(), read->end(), text.begin(), text.end())) std::abort();
+    // Read in pieces of any size, it is told not UTF-8 exactly where it is not.
+    const bool toldNotUtf8 = result.source->noteOnceRead().has_value();
+    if (toldNotUtf8 == isUtf8(text)) std::abort();
   }
   return 0;
 }
