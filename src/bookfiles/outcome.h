@@ -25,6 +25,8 @@ enum class tOutcome {
   noText,
   /// The text file is mostly control bytes: no text.
   notText,
+  /// A file named among books, where every argument is a book, is of no kind of book.
+  notABook,
   /// The text could not be read to the size it had when it was opened.
   cannotRead,
   /// The text starts with the byte-order mark of UTF-16 or UTF-32, but is not of that form to

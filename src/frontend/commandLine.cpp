@@ -1,6 +1,8 @@
 #include "frontend/commandLine.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "bookfiles/names.h"
 #include "frontend/report.h"
@@ -27,6 +29,10 @@ constexpr const char kUsage[] =
     "                       with the first further argument that is no book as the owner.\r\n"
     "   \"trevanto '*.pdb'\"   for converting the books a pattern (*, ?, [) matches.\r\n"
     "   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"
+    "   \"trevanto <folder>\"   for converting a folder's books, as \"all\" would there.\r\n"
+    "   \"trevanto -q ...\"     for printing only what failed and the closing lines.\r\n"
+    "   \"trevanto --owner <owner> <book> ...\" for the owner said: every further\r\n"
+    "                       argument is a book. \"--\" ends the options.\r\n"
     "\r\n"
     "   Written by the trevanto developers.\r\n"
     "   Free to use, copy and share; it comes without any warranty.\r\n";
@@ -43,10 +49,11 @@ bool asksForUsage(const std::string& argument) {
   return argument == "-h" || (contains(argument, "-h") && !kindNamedBy(argument));
 }
 
-void planBooks(const std::vector<std::string>& arguments, tPlan& plan) {
-  bool ownerGiven = false;
+void planBooks(std::span<const std::string> arguments, tPlan& plan) {
+  bool ownerGiven = plan.ownerSaid;
   for (const std::string& argument : arguments) {
-    if (const tBookKind* kind = kindNamedBy(argument)) {
+    const tBookKind* kind = kindNamedBy(argument);
+    if (kind || plan.ownerSaid) {
       plan.books.push_back({argument, kind});
     } else if (!ownerGiven) {
       plan.owner = argument;
@@ -55,9 +62,9 @@ void planBooks(const std::vector<std::string>& arguments, tPlan& plan) {
   }
 }
 
-void planListing(const std::vector<std::string>& arguments, tPlan& plan) {
+void planListing(std::span<const std::string> arguments, tPlan& plan) {
   const std::string& keyWord = arguments.front();
-  if (arguments.size() >= 2) plan.owner = arguments[1];
+  if (arguments.size() >= 2 && !plan.ownerSaid) plan.owner = arguments[1];
   // A book of the text route named with "palmall" is converted first, then the whole directory,
   // unless the name holds its kind's own listing key word.
   const tBookKind* kind = kindNamedBy(keyWord);
@@ -66,6 +73,39 @@ void planListing(const std::vector<std::string>& arguments, tPlan& plan) {
   }
   plan.walksListing = true;
   plan.listedKinds = kindsListedBy(keyWord);
+}
+
+// The value of the option `name` at `at`: "--owner NAME" or "--owner=NAME"; `at` is left on
+// the option's last argument. Nothing where the option is another or has no value.
+std::optional<std::string> valueOf(std::string_view name, std::span<const std::string> arguments,
+                                   std::size_t& at) {
+  const std::string& argument = arguments[at];
+  if (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=') {
+    return argument.substr(name.size() + 1);
+  }
+  if (argument != name || at + 1 >= arguments.size()) return std::nullopt;
+  return arguments[++at];
+}
+
+// Reads the options at the start of `arguments` into `plan`; where the arguments after them
+// start, or nothing where an option lacks its value. An argument that is no option ends them.
+std::optional<std::size_t> readOptions(std::span<const std::string> arguments, tPlan& plan) {
+  std::size_t at = 0;
+  for (; at < arguments.size(); ++at) {
+    const std::string& argument = arguments[at];
+    if (argument == "--") return at + 1;
+    if (argument == "-q" || argument == "--quiet") {
+      plan.quiet = true;
+    } else if (argument.starts_with("--owner")) {
+      const auto owner = valueOf("--owner", arguments, at);
+      if (!owner) return std::nullopt;
+      plan.owner = *owner;
+      plan.ownerSaid = true;
+    } else {
+      break;
+    }
+  }
+  return at;
 }
 
 }  // namespace
@@ -92,8 +132,14 @@ bool looksLikeAFileName(std::string_view owner) {
   return false;
 }
 
-tPlan planRun(const std::vector<std::string>& arguments) {
+tPlan planRun(const std::vector<std::string>& allArguments) {
   tPlan plan;
+  const std::optional<std::size_t> afterOptions = readOptions(allArguments, plan);
+  if (!afterOptions) {
+    plan.request = tPlan::tRequest::syntaxError;
+    return plan;
+  }
+  const auto arguments = std::span(allArguments).subspan(*afterOptions);
   if (arguments.empty()) {
     plan.interactive = true;
     return plan;
@@ -105,6 +151,9 @@ tPlan planRun(const std::vector<std::string>& arguments) {
     plan.request = tPlan::tRequest::help;
   } else if (!passesSyntaxCheck(first)) {
     plan.request = tPlan::tRequest::syntaxError;
+    plan.folder = first;
+    planListing(arguments, plan);
+    plan.listedKinds = kindsListedBy("all");
   } else if (asksForUsage(first)) {
     plan.request = tPlan::tRequest::usage;
   } else if (kindNamedBy(first) && !contains(first, "palmall")) {

@@ -32,6 +32,14 @@ struct tPlan {
   std::vector<tNamedBook> books;
   /// The owner field of every HDB file of the run.
   std::string owner = "<";
+  /// The owner was said outright ("--owner NAME"): every further argument is a book, and one
+  /// that names no kind is told as no book.
+  bool ownerSaid = false;
+  /// "-q": only failures and the closing lines are printed.
+  bool quiet = false;
+  /// With a syntax error: the first argument, no book, key word or option, which may name a
+  /// folder; where it does, the run is a listing there, its books converted as "all" would.
+  std::string folder;
   /// The current directory's listing is converted after the books: the key words, and a book of
   /// the text route named with "palmall".
   bool walksListing = false;
@@ -39,11 +47,12 @@ struct tPlan {
   tKindSet listedKinds;
 };
 
-/// The plan for the arguments after the program's name. A first argument that names a book of
-/// any kind and holds no "palmall" names a book or a pattern, as does every further argument that
-/// names one; the first further argument that names none is the owner. Otherwise the first
-/// argument is a key word, and the second the owner. "-h" asks for the usage text, alone or
-/// within a first argument that names no book.
+/// The plan for the arguments after the program's name. Options come first: "-q" (or "--quiet"),
+/// "--owner NAME" (or "--owner=NAME"), and "--", which ends them. A first argument after them
+/// that names a book of any kind and holds no "palmall" names a book or a pattern, as does every
+/// further argument that names one; the first further argument that names none is the owner,
+/// unless the owner was said. Otherwise the first argument is a key word, and the second the
+/// owner. "-h" asks for the usage text, alone or within a first argument that names no book.
 tPlan planRun(const std::vector<std::string>& arguments);
 
 /// A name with a wildcard ("*", "?", "["), which stands for the books it matches unless a file

@@ -109,6 +109,8 @@ int endSingleRun(tRun& run, const tConverted& converted) {
   // The run makes no more files: what it held, the desktop's program may now have to itself.
   run.filesMade = {};
   // The book is converted whatever becomes of the hand-off.
-  if (!platform::openWithShell(converted.output)) reportNotHandedOff(converted.output);
+  if (!platform::openWithShell(converted.output) && !run.plan.quiet) {
+    reportNotHandedOff(converted.output);
+  }
   return kStatusDone;
 }

@@ -47,6 +47,8 @@ tConverted convert(tRun& run, const tBookToConvert& book) {
     case tBookToConvert::tState::unreadableFolder:
       return {run.log.tell(unreadableFolderReport(std::string(folderOf(book.name)))), {}};
   }
+  if (!book.kind)
+    return {run.log.tell(reportOf({tOutcome::notABook, {}}, databaseFiles(book.name))), {}};
   return convertBook(run, book.name, *book.kind);
 }
 

@@ -81,6 +81,8 @@ constexpr tMessage messageOf(tOutcome outcome) {
       return {"error: %s holds no text\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::notText:
       return {"error: %s is not a text\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::notABook:
+      return {"error: %s is not a book\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::cannotRead:
       return {"\r\nerror: could not read %s\r\n", tShownName::input, false, kNotWritten};
     case tOutcome::notItsForm:
@@ -208,7 +210,7 @@ tReport unreadableFolderReport(const std::string& folder) {
 }
 
 tBookOutcome tBookLog::tell(const tReport& report, std::string_view before) {
-  say(std::string(before) + report.message);
+  if (!(quiet_ && report.meaning.status == kStatusDone)) say(std::string(before) + report.message);
   count(report);
   return report.meaning;
 }
@@ -221,7 +223,9 @@ void tBookLog::wait(const tBookFiles& files, std::string before) {
 void tBookLog::settle(const std::vector<tStepResult>& results) {
   for (std::size_t i = 0; i < results.size() && i < waiting_.size(); ++i) {
     const tReport report = reportOf(results[i], waiting_[i].files);
-    held_[waiting_[i].place] = waiting_[i].before + report.message;
+    if (!(quiet_ && report.meaning.status == kStatusDone)) {
+      held_[waiting_[i].place] = waiting_[i].before + report.message;
+    }
     count(report);
   }
   waiting_.clear();
@@ -269,6 +273,7 @@ void reportOwnerTaken(const std::string& owner) {
 }
 
 void tBookLog::note(const std::string& book, const std::string& detail) {
+  if (quiet_) return;
   say(formatted("note: %s: %s\r\n", {shownName(book), shownName(detail)}));
 }
 

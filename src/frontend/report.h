@@ -55,6 +55,9 @@ tReport unreadableFolderReport(const std::string& folder);
 /// messages come in the order of the books, and each "created" line once it is true.
 class tBookLog {
  public:
+  /// A quiet log tells only what failed, and the closing lines: no "created" line, no note.
+  explicit tBookLog(bool quiet = false) : quiet_(quiet) {}
+
   /// A book whose outcome is known: its message, after `before`, is told and the book counted;
   /// its meaning for the run.
   tBookOutcome tell(const tReport& report, std::string_view before = {});
@@ -81,6 +84,7 @@ class tBookLog {
   void say(std::string text);
   void count(const tReport& report);
 
+  bool quiet_;
   std::vector<std::string> held_;
   std::vector<std::string> notConvertedBooks_;
   std::vector<tWaitingBook> waiting_;

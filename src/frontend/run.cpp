@@ -34,8 +34,11 @@ void enterFirstBooksFolder(const tPlan& plan) {
 
 int convert(tPlan plan) {
   enterFirstBooksFolder(plan);
-  tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, {}, std::nullopt};
-  if (looksLikeAFileName(run.plan.owner)) reportOwnerTaken(run.plan.owner);
+  const bool quiet = plan.quiet;
+  tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, tBookLog(quiet), std::nullopt};
+  if (!quiet && !run.plan.ownerSaid && looksLikeAFileName(run.plan.owner)) {
+    reportOwnerTaken(run.plan.owner);
+  }
   if (run.plan.interactive) return runInteractive(run);
   if (run.plan.walksListing) return runBatch(run);
   return convertNamedBooks(run);
@@ -43,6 +46,11 @@ int convert(tPlan plan) {
 
 int runArguments(const std::vector<std::string>& arguments) {
   tPlan plan = planFor(arguments);
+  // A folder named first is a listing there.
+  if (plan.request == tPlan::tRequest::syntaxError && !plan.folder.empty() &&
+      platform::enterFolder(plan.folder)) {
+    plan.request = tPlan::tRequest::convert;
+  }
   switch (plan.request) {
     case tPlan::tRequest::syntaxError:
       writeMessage("\r\n Your command syntax is incorrect.\r\n");

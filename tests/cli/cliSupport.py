@@ -57,6 +57,10 @@ USAGE = lines(
     b"                       with the first further argument that is no book as the owner.\r\n"
     b"   \"trevanto '*.pdb'\"   for converting the books a pattern (*, ?, [) matches.\r\n"
     b"   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"
+    b"   \"trevanto <folder>\"   for converting a folder's books, as \"all\" would there.\r\n"
+    b"   \"trevanto -q ...\"     for printing only what failed and the closing lines.\r\n"
+    b"   \"trevanto --owner <owner> <book> ...\" for the owner said: every further\r\n"
+    b"                       argument is a book. \"--\" ends the options.\r\n"
     b"\r\n"
 )
 SYNTAX_ERROR = lines(b"\r\n Your command syntax is incorrect.\r\n")

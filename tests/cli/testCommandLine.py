@@ -184,6 +184,61 @@ class LostMessages(CliTestCase):
         self.assert_handed_off("a.hdb")
 
 
+class Options(CliTestCase):
+    def test_quiet_tells_only_failures_and_the_closing_lines(self):
+        self.write("a.pdb", sample_book())
+        self.write("bad.pdb", b"no book")
+        self.write("t.txt", TEXT)
+        self.write("latin.txt", b"caf\xe9\n")
+        for arguments in [["-q", "a.pdb", "bad.pdb", "t.txt", "latin.txt", "../x.y"],
+                          ["--quiet", "all", "../x.y"]]:
+            with self.subTest(arguments=arguments):
+                result = self.run_trevanto(*arguments)
+                self.assertEqual((result.stdout, result.status),
+                                 (lines(b"error: invalid .pdb file bad.pdb\r\n")
+                                  + summary(3, 1, "bad.pdb"), 1))
+                self.assertEqual(self.read("a.hdb")[32:38], b"../x.y")
+        # One book: nothing at all, and it is handed off as ever.
+        result = self.run_trevanto("-q", "a.pdb")
+        self.assertEqual((result.stdout, result.status), (b"", 0))
+        self.assert_handed_off("a.hdb")
+
+    def test_an_owner_said_makes_every_further_argument_a_book(self):
+        self.write("a.pdb", sample_book())
+        self.write("cover.jpg", b"\xff\xd8")
+        result = self.run_trevanto("--owner", "Me, Myself", "a.pdb", "cover.jpg")
+        self.assertEqual((result.stdout, result.status),
+                         (created("a.hdb") + lines(b"error: cover.jpg is not a book\r\n")
+                          + summary(1, 1, "cover.jpg"), 1))
+        self.assertEqual(self.read("a.hdb")[32:44], b"Me, Myself\0\0")
+        result = self.run_trevanto("--owner=../Books", "all")
+        self.assertEqual((result.stdout, result.status), (created("a.hdb") + summary(1, 0), 0))
+        self.assertEqual(self.read("a.hdb")[32:42], b"../Books\0\0")
+
+    def test_a_folder_named_converts_its_books_as_all_would_there(self):
+        os.mkdir(self.path("Books"))
+        self.write("Books/a.pdb", sample_book())
+        self.write("Books/t.txt", TEXT)
+        self.write("Books/page.html", b"<p>x</p>")
+        result = self.run_trevanto("Books", "Reader")
+        self.assertEqual((result.stdout, result.status),
+                         (created("a.hdb") + EOL + created("t.hdb") + summary(2, 0), 0))
+        self.assertEqual(self.files(self.path("Books")),
+                         ["a.hdb", "a.pdb", "page.html", "t.hdb", "t.txt"])
+        self.assertEqual(self.read("Books/t.hdb")[32:38], b"Reader")
+        self.assert_not_handed_off()
+
+    def test_what_is_no_option_book_key_word_or_folder_stays_a_syntax_error(self):
+        self.write("-q", b"a file, no folder")
+        for arguments in [["nothing", "Owner"], ["-q", "Owner"], ["--", "-q"], ["--owner"],
+                          ["-x", "a.pdb"]]:
+            with self.subTest(arguments=arguments):
+                result = self.run_trevanto(*arguments)
+                self.assertTrue(result.stdout.startswith(SYNTAX_ERROR + USAGE), result.stdout)
+                self.assertEqual(result.status, 1)
+        self.assertEqual(self.files(), ["-q"])
+
+
 class OwnerArgument(CliTestCase):
     def owner_field(self, hdb):
         return self.read(hdb)[32:64]

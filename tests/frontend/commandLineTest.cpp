@@ -139,3 +139,51 @@ TEST(CommandLine, AnOwnerThatLooksLikeAFileNameIsTold) {
     EXPECT_FALSE(looksLikeAFileName(owner)) << owner;
   }
 }
+
+TEST(CommandLine, OptionsComeFirstAndChangeNothingOfWhatFollows) {
+  struct tCase {
+    tArguments arguments;
+    tArguments books;
+    std::string owner;
+    bool quiet;
+    bool walksListing;
+  };
+  const tCase cases[] = {
+      {{"-q", "a.pdb", "Reader"}, {"a.pdb"}, "Reader", true, false},
+      {{"--quiet", "all", "Reader"}, {}, "Reader", true, true},
+      // The owner said: every further argument is a book, of a kind or not.
+      {{"--owner", "Me", "a.pdb", "b.doc"}, {"a.pdb", "b.doc"}, "Me", false, false},
+      {{"--owner=Me Too", "-q", "all", "Other"}, {}, "Me Too", true, true},
+      {{"--owner", "-q", "a.pdb"}, {"a.pdb"}, "-q", false, false},
+      // "--" ends them; an option after the first book is what it always was.
+      {{"--", "a.pdb", "-q"}, {"a.pdb"}, "-q", false, false},
+  };
+  for (const tCase& test : cases) {
+    const tPlan plan = planFor(test.arguments);
+    EXPECT_EQ(plan.request, tRequest::convert) << shown(test.arguments);
+    EXPECT_EQ(namesOf(plan.books), test.books) << shown(test.arguments);
+    EXPECT_EQ(plan.owner, test.owner) << shown(test.arguments);
+    EXPECT_EQ(plan.quiet, test.quiet) << shown(test.arguments);
+    EXPECT_EQ(plan.walksListing, test.walksListing) << shown(test.arguments);
+  }
+  const tPlan said = planFor({"--owner", "Me", "a.pdb", "b.doc"});
+  ASSERT_EQ(said.books.size(), 2u);
+  EXPECT_EQ(said.books[1].kind, nullptr);
+  EXPECT_TRUE(planFor({"-q"}).interactive);
+  for (const tArguments& refused : {tArguments{"--owner"}, tArguments{"--ownerX", "a.pdb"},
+                                    tArguments{"--", "-q"}, tArguments{"-x", "a.pdb"}}) {
+    EXPECT_EQ(planFor(refused).request, tRequest::syntaxError) << shown(refused);
+  }
+}
+
+TEST(CommandLine, AnArgumentNoBookOrKeyWordMayNameAFolderToListAsAllWould) {
+  const tPlan plan = planFor({"Books", "Reader"});
+  EXPECT_EQ(plan.request, tRequest::syntaxError);
+  EXPECT_EQ(plan.folder, "Books");
+  EXPECT_TRUE(plan.walksListing);
+  EXPECT_TRUE(lists(plan, "EPUB book") && lists(plan, "text") && lists(plan, "PalmDoc database"));
+  EXPECT_EQ(plan.owner, "Reader");
+  // A key word or a book is never a folder.
+  EXPECT_EQ(planFor({"alltxt"}).folder, "");
+  EXPECT_EQ(planFor({"book.pdb"}).folder, "");
+}
