@@ -27,6 +27,8 @@ enum class tOutcome {
   notText,
   /// A file named among books, where every argument is a book, is of no kind of book.
   notABook,
+  /// The book's HDB file is newer than the book, and the run passes over such books.
+  upToDate,
   /// The text could not be read to the size it had when it was opened.
   cannotRead,
   /// The text starts with the byte-order mark of UTF-16 or UTF-32, but is not of that form to

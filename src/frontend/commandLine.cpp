@@ -31,6 +31,7 @@ constexpr const char kUsage[] =
     "   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"
     "   \"trevanto <folder>\"   for converting a folder's books, as \"all\" would there.\r\n"
     "   \"trevanto -q ...\"     for printing only what failed and the closing lines.\r\n"
+    "   \"trevanto --skip-existing ...\" for passing over books older than their .hdb.\r\n"
     "   \"trevanto --owner <owner> <book> ...\" for the owner said: every further\r\n"
     "                       argument is a book. \"--\" ends the options.\r\n"
     "\r\n"
@@ -96,6 +97,8 @@ std::optional<std::size_t> readOptions(std::span<const std::string> arguments, t
     if (argument == "--") return at + 1;
     if (argument == "-q" || argument == "--quiet") {
       plan.quiet = true;
+    } else if (argument == "--skip-existing") {
+      plan.skipExisting = true;
     } else if (argument.starts_with("--owner")) {
       const auto owner = valueOf("--owner", arguments, at);
       if (!owner) return std::nullopt;

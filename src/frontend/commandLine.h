@@ -37,6 +37,8 @@ struct tPlan {
   bool ownerSaid = false;
   /// "-q": only failures and the closing lines are printed.
   bool quiet = false;
+  /// "--skip-existing": a book whose HDB file is newer than it is passed over.
+  bool skipExisting = false;
   /// With a syntax error: the first argument, no book, key word or option, which may name a
   /// folder; where it does, the run is a listing there, its books converted as "all" would.
   std::string folder;
@@ -48,11 +50,12 @@ struct tPlan {
 };
 
 /// The plan for the arguments after the program's name. Options come first: "-q" (or "--quiet"),
-/// "--owner NAME" (or "--owner=NAME"), and "--", which ends them. A first argument after them
-/// that names a book of any kind and holds no "palmall" names a book or a pattern, as does every
-/// further argument that names one; the first further argument that names none is the owner,
-/// unless the owner was said. Otherwise the first argument is a key word, and the second the
-/// owner. "-h" asks for the usage text, alone or within a first argument that names no book.
+/// "--owner NAME" (or "--owner=NAME"), "--skip-existing", and "--", which ends them. A first
+/// argument after them that names a book of any kind and holds no "palmall" names a book or a
+/// pattern, as does every further argument that names one; the first further argument that names
+/// none is the owner, unless the owner was said. Otherwise the first argument is a key word, and
+/// the second the owner. "-h" asks for the usage text, alone or within a first argument that names
+/// no book.
 tPlan planRun(const std::vector<std::string>& arguments);
 
 /// A name with a wildcard ("*", "?", "["), which stands for the books it matches unless a file

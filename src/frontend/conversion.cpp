@@ -7,6 +7,21 @@
 
 namespace {
 
+// The files of the book `name` of `kind`, as its route names them.
+tBookFiles filesOf(const std::string& name, const tBookKind& kind) {
+  if (kind.route == tRoute::database) return databaseFiles(name);
+  return textFiles(name, kind.extensions.front(), extensionEnding(name, kind));
+}
+
+// True when the run passes over books already converted and the HDB file of `files` is newer
+// than the book.
+bool isUpToDate(const tRun& run, const tBookFiles& files) {
+  if (!run.plan.skipExisting) return false;
+  const auto book = platform::modifiedTimeOf(files.input);
+  const auto output = platform::modifiedTimeOf(files.output);
+  return book && output && *output > *book;
+}
+
 // A book whose HDB file waits in the run's group means, for now, that the run goes on.
 constexpr tBookOutcome kWaiting{kStatusDone, true};
 
@@ -60,7 +75,7 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
 }
 
 tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
-  tBookFiles files = textFiles(name, kind.extensions.front(), extensionEnding(name, kind));
+  tBookFiles files = filesOf(name, kind);
   tTextResult text = textToPdb(files, kind.textSource, *run.compression);
   for (const std::string& note : text.notes) run.log.note(name, note);
   if (text.result.outcome != tOutcome::done) {
@@ -77,6 +92,9 @@ tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind
 }  // namespace
 
 tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind) {
+  if (const tBookFiles files = filesOf(name, kind); isUpToDate(run, files)) {
+    return {run.log.tell(reportOf({tOutcome::upToDate, {}}, files)), files.output};
+  }
   const tConverted converted =
       kind.route == tRoute::database ? convertDatabase(run, name) : convertText(run, name, kind);
   // What a conversion printed is seen before the next one starts, however long the run.

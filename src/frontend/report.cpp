@@ -81,6 +81,11 @@ constexpr tMessage messageOf(tOutcome outcome) {
       return {"error: %s holds no text\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::notText:
       return {"error: %s is not a text\r\n", tShownName::input, false, kNotConverted};
+    case tOutcome::upToDate:
+      return {"note: %s is newer than its book, which is passed over\r\n",
+              tShownName::output,
+              false,
+              {kStatusDone, true, true}};
     case tOutcome::notABook:
       return {"error: %s is not a book\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::cannotRead:
@@ -239,11 +244,13 @@ void tBookLog::raise(const tReport& failure) {
 }
 
 int tBookLog::summarize() {
-  if (converted_ + notConverted_ == 0) {
+  if (converted_ + notConverted_ + passedOver_ == 0) {
     say("no books here\r\n");
   } else {
+    const std::string passedOver =
+        passedOver_ > 0 ? ", passed over: " + std::to_string(passedOver_) : std::string();
     say("books converted: " + std::to_string(converted_) +
-        ", not converted: " + std::to_string(notConverted_) + "\r\n");
+        ", not converted: " + std::to_string(notConverted_) + passedOver + "\r\n");
   }
   for (const std::string& book : notConvertedBooks_) say("not converted: " + book + "\r\n");
   return status_;
@@ -259,6 +266,10 @@ void tBookLog::say(std::string text) {
 
 void tBookLog::count(const tReport& report) {
   const bool converted = report.meaning.status == kStatusDone;
+  if (report.meaning.passedOver) {
+    ++passedOver_;
+    return;
+  }
   ++(converted ? converted_ : notConverted_);
   if (!converted && !report.book.empty()) notConvertedBooks_.push_back(report.book);
   status_ = std::max(status_, report.meaning.status);

@@ -18,6 +18,8 @@ struct tBookOutcome {
   /// False after a failure that every further book would meet too: a run over several books
   /// ends with it.
   bool runGoesOn = true;
+  /// The book was passed over, its HDB file up to date: counted apart.
+  bool passedOver = false;
 };
 
 /// Writes the message `text` to standard output, each of its "\r\n" line ends as the system
@@ -90,6 +92,7 @@ class tBookLog {
   std::vector<tWaitingBook> waiting_;
   std::size_t converted_ = 0;
   std::size_t notConverted_ = 0;
+  std::size_t passedOver_ = 0;
   int status_ = kStatusDone;
 };
 

@@ -58,6 +58,14 @@ std::optional<tFileId> fileIdOf(const std::string& path) {
   return idOf(*status);
 }
 
+std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return std::nullopt;
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  return static_cast<std::int64_t>(status->st_mtim.tv_sec) * kNanosecondsPerSecond +
+         status->st_mtim.tv_nsec;
+}
+
 bool mayWrite(const std::string& path) {
   if (!isRegularFile(path)) return true;
   // As this process's own user and groups, not as the user who started it.

@@ -83,6 +83,18 @@ std::optional<tFileId> fileIdOf(const std::string& path) {
   return id;
 }
 
+std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (name.empty() || namesADevice(name) ||
+      !GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  // Ticks of 100 ns since 1601.
+  return static_cast<std::int64_t>(std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
+                                   data.ftLastWriteTime.dwLowDateTime);
+}
+
 bool mayWrite(const std::string& path) {
   const DWORD attributes = attributesOf(systemPath(path));
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||

@@ -94,6 +94,10 @@ struct tFileId {
 /// The identity of the file that `path` names; nothing when there is none.
 std::optional<tFileId> fileIdOf(const std::string& path);
 
+/// When the file that `path` names was last written, in a count of the system's own that only
+/// compares with another such; nothing when there is no such file.
+std::optional<std::int64_t> modifiedTimeOf(const std::string& path);
+
 /// False when `path` names a regular file that this process may not write: its permissions
 /// keep this user out (POSIX), or it is read-only (Windows). True for every other name.
 bool mayWrite(const std::string& path);

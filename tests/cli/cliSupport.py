@@ -59,6 +59,7 @@ USAGE = lines(
     b"   \"trevanto palmall.txt\" for converting that text, then the whole directory.\r\n"
     b"   \"trevanto <folder>\"   for converting a folder's books, as \"all\" would there.\r\n"
     b"   \"trevanto -q ...\"     for printing only what failed and the closing lines.\r\n"
+    b"   \"trevanto --skip-existing ...\" for passing over books older than their .hdb.\r\n"
     b"   \"trevanto --owner <owner> <book> ...\" for the owner said: every further\r\n"
     b"                       argument is a book. \"--\" ends the options.\r\n"
     b"\r\n"

@@ -228,6 +228,27 @@ class Options(CliTestCase):
         self.assertEqual(self.read("Books/t.hdb")[32:38], b"Reader")
         self.assert_not_handed_off()
 
+    def test_skip_existing_passes_over_a_book_whose_hdb_file_is_newer(self):
+        for name in ["a.pdb", "b.pdb", "c.pdb", "t.txt"]:
+            self.write(name, TEXT if name.endswith(".txt") else sample_book())
+        for name in ["a.hdb", "b.hdb", "t.hdb"]:
+            self.write(name, b"an older conversion")
+        # a and t converted after their books were written, b before; c never.
+        for name, when in [("a.pdb", 1000), ("a.hdb", 2000), ("b.hdb", 1000), ("b.pdb", 2000),
+                           ("t.txt", 1000), ("t.hdb", 2000), ("c.pdb", 1000)]:
+            os.utime(self.path(name), (when, when))
+        result = self.run_trevanto("--skip-existing", "all")
+        passed_over = lines(b"note: %s is newer than its book, which is passed over\r\n")
+        self.assertEqual((result.stdout, result.status),
+                         (passed_over.replace(b"%s", b"a.hdb") + created("b.hdb") + created("c.hdb")
+                          + passed_over.replace(b"%s", b"t.hdb")
+                          + lines(b"books converted: 2, not converted: 0, passed over: 2\r\n"), 0))
+        self.assertEqual(self.read("a.hdb"), b"an older conversion")
+        self.assertNotEqual(self.read("b.hdb"), b"an older conversion")
+        # Without the option, as ever.
+        result = self.run_trevanto("a.pdb", "t.txt")
+        self.assertEqual(result.stdout, created("a.hdb") + EOL + created("t.hdb") + summary(2, 0))
+
     def test_what_is_no_option_book_key_word_or_folder_stays_a_syntax_error(self):
         self.write("-q", b"a file, no folder")
         for arguments in [["nothing", "Owner"], ["-q", "Owner"], ["--", "-q"], ["--owner"],

@@ -104,7 +104,7 @@ class Install(PackagingTestCase):
                        "error: no file dialog could be shown",
                        "error: cannot read the current directory", "would be its own output",
                        "would have its output outside its folder",
-                       "was already made by", "not converted: ", "is not a book", "--quiet", "--owner", "error: out of memory",
+                       "was already made by", "not converted: ", "is not a book", "--quiet", "--owner", "--skip-existing", "passed over", "error: out of memory",
                        "error: could not read", "is write-protected", "cannot read the folder",
                        "Your command syntax is incorrect.", "allpdb", "alltxt", "palmall",
                        "-h", "--help", "--version", "not valid UTF-16", "not valid UTF-32", "is not a text", "note: no program could be started to open",
@@ -174,9 +174,11 @@ class DebianPackage(PackagingTestCase):
             offered[words] = sorted(shown[:-1])
         self.assertEqual(offered["trevanto al"], ["all", "allbooks", "allpdb", "alltxt"])
         self.assertEqual(offered["trevanto -"],
-                         ["--", "--help", "--owner", "--quiet", "--version", "-h", "-q"])
+                         ["--", "--help", "--owner", "--quiet", "--skip-existing", "--version",
+                          "-h", "-q"])
         self.assertEqual(offered["trevanto "],
-                         ["--", "--help", "--owner", "--quiet", "--version", "-h", "-q", "a.pdb",
+                         ["--", "--help", "--owner", "--quiet", "--skip-existing", "--version",
+                          "-h", "-q", "a.pdb",
                           "all", "allbooks", "allpdb",
                           "alltxt", "b.txt", "d.fb2.zip", "e.HTML"])
         self.assertEqual(offered["trevanto a.pdb Reader "],

@@ -170,6 +170,8 @@ TEST(CommandLine, OptionsComeFirstAndChangeNothingOfWhatFollows) {
   ASSERT_EQ(said.books.size(), 2u);
   EXPECT_EQ(said.books[1].kind, nullptr);
   EXPECT_TRUE(planFor({"-q"}).interactive);
+  EXPECT_TRUE(planFor({"--skip-existing", "-q", "all"}).skipExisting);
+  EXPECT_FALSE(planFor({"all", "--skip-existing"}).skipExisting);
   for (const tArguments& refused : {tArguments{"--owner"}, tArguments{"--ownerX", "a.pdb"},
                                     tArguments{"--", "-q"}, tArguments{"-x", "a.pdb"}}) {
     EXPECT_EQ(planFor(refused).request, tRequest::syntaxError) << shown(refused);
