@@ -58,10 +58,21 @@ tOutcome outcomeOf(tSourceFailure failure) {
   return tOutcome::cannotRead;
 }
 
+// The reader of `source`, telling `progress` how far it has read, where there is one.
+tTextReader readTellingProgress(const tTextSource& source, const tTextProgress& progress) {
+  if (!progress) return source.read;
+  return [&source, &progress, done = std::uint64_t{0}](std::span<unsigned char> out) mutable {
+    if (!source.read(out)) return false;
+    done += out.size();
+    progress(done, source.size);
+    return true;
+  };
+}
+
 }  // namespace
 
 tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
-                      const tCompression& compression) {
+                      const tCompression& compression, const tTextProgress& progress) {
   if (!hostByteOrderIsKnown()) return failed(tOutcome::byteOrderUnknown);
   const tOpenedSource book = openByteSource(files.input, kStreamBuffer);
   if (!book.source) return {book.failure, std::nullopt};
@@ -84,7 +95,8 @@ tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
   platform::keepPrivacy(database->stream.get(), files.input);
   tDatabaseFile output(database->stream.get());
   const tWriteOutcome written =
-      writeTextDatabase(source.read, source.size, bookName.value_or(""), output, compression);
+      writeTextDatabase(readTellingProgress(source, progress), source.size, bookName.value_or(""),
+                        output, compression);
   if (written == tWriteOutcome::cannotRead) return failed(tOutcome::cannotRead);
   if (written == tWriteOutcome::cannotWrite || !output.flush()) {
     return failed(tOutcome::cannotWriteIntermediate, platform::lastFailure());

@@ -1,6 +1,8 @@
 #pragma once
 // The text route's first stage: a book's text written as its intermediate PalmDoc database.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "bookfiles/outcome.h"
 
 struct tCompression;  // palmdoc/pdbWriter.h
+
+/// Told how much of a text is read, `done` of `total` bytes, as it is read.
+using tTextProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 struct tTextResult {
   /// `done` once the intermediate is written, complete; else why not: the book cannot be
@@ -38,5 +43,6 @@ struct tTextResult {
 /// The book is read up to the size it has when it is opened. Every outcome but `done` leaves no
 /// file behind and touches none; a text larger than kLargestText is refused, and so is one whose
 /// intermediate is to be kept under a name that is taken, since that file is not ours to overwrite.
+/// `progress`, where there is one, is told as the text is read.
 tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
-                      const tCompression& compression);
+                      const tCompression& compression, const tTextProgress& progress = {});

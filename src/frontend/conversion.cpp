@@ -74,9 +74,21 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
   return {run.log.tell(report, "\r\n"), files.output};
 }
 
+// The text route's first stage, its progress shown on a terminal where the run tells more than
+// failures.
+tTextResult readTextShowingProgress(const tRun& run, const tBookFiles& files,
+                                    const tBookKind& kind) {
+  if (run.plan.quiet || !platform::outputIsATerminal()) {
+    return textToPdb(files, kind.textSource, *run.compression);
+  }
+  tProgressLine line(files.input);
+  return textToPdb(files, kind.textSource, *run.compression,
+                   [&line](std::uint64_t done, std::uint64_t total) { line.show(done, total); });
+}
+
 tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
   tBookFiles files = filesOf(name, kind);
-  tTextResult text = textToPdb(files, kind.textSource, *run.compression);
+  tTextResult text = readTextShowingProgress(run, files, kind);
   for (const std::string& note : text.notes) run.log.note(name, note);
   if (text.result.outcome != tOutcome::done) {
     return {run.log.tell(reportOf(text.result, files)), files.output};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/utf8.h"
@@ -273,6 +274,40 @@ void tBookLog::count(const tReport& report) {
   ++(converted ? converted_ : notConverted_);
   if (!converted && !report.book.empty()) notConvertedBooks_.push_back(report.book);
   status_ = std::max(status_, report.meaning.status);
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kProgressAfter{1000};
+constexpr std::chrono::milliseconds kProgressEvery{200};
+
+std::chrono::milliseconds progressAfter() {
+  const char* setting = std::getenv("TREVANTO_PROGRESS_AFTER");
+  return setting ? std::chrono::milliseconds(std::strtol(setting, nullptr, 10)) : kProgressAfter;
+}
+
+}  // namespace
+
+tProgressLine::tProgressLine(std::string book)
+    : book_(shownName(book)), next_(std::chrono::steady_clock::now() + progressAfter()) {}
+
+void tProgressLine::show(std::uint64_t done, std::uint64_t total) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_ || total == 0) return;
+  next_ = now + kProgressEvery;
+  std::string line = "\r";
+  line.append(book_).append(": ").append(std::to_string(done * 100 / total)).append("%");
+  writeMessage(line);
+  std::fflush(stdout);
+  shownWidth_ = std::max(shownWidth_, line.size() - 1);
+}
+
+tProgressLine::~tProgressLine() {
+  if (shownWidth_ == 0) return;
+  std::string blank = "\r";
+  blank.append(shownWidth_, ' ').append("\r");
+  writeMessage(blank);
+  std::fflush(stdout);
 }
 
 void reportNotHandedOff(const std::string& output) {

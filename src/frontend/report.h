@@ -2,7 +2,9 @@
 // What the run prints about each book, and what each outcome means for the run: its message,
 // its exit status and whether a run over several books goes on, decided in one table.
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +96,24 @@ class tBookLog {
   std::size_t notConverted_ = 0;
   std::size_t passedOver_ = 0;
   int status_ = kStatusDone;
+};
+
+/// The progress of a text that takes long, on a terminal: nothing for its first second (or
+/// TREVANTO_PROGRESS_AFTER milliseconds, for tests), then its name and the share of it read, on
+/// one line written over five times a second; the line is cleared when it goes.
+class tProgressLine {
+ public:
+  explicit tProgressLine(std::string book);
+  ~tProgressLine();
+  tProgressLine(const tProgressLine&) = delete;
+  tProgressLine& operator=(const tProgressLine&) = delete;
+
+  void show(std::uint64_t done, std::uint64_t total);
+
+ private:
+  std::string book_;
+  std::chrono::steady_clock::time_point next_;
+  std::size_t shownWidth_ = 0;
 };
 
 /// Reports that no program could be started to open the HDB file `output`.

@@ -72,6 +72,10 @@ std::string_view lineEnd() {
   return "\n";
 }
 
+bool outputIsATerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
 unsigned usableProcessors() {
 #ifdef __linux__
   // Those the process is bound to, as by taskset, rather than all the machine has.

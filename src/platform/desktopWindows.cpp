@@ -105,6 +105,11 @@ std::string_view lineEnd() {
   return "\r\n";
 }
 
+bool outputIsATerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 unsigned usableProcessors() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

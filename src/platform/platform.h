@@ -59,6 +59,10 @@ bool enterFolder(const std::string& folder);
 /// How the system's text ends a line: "\r\n" on Windows, "\n" elsewhere.
 std::string_view lineEnd();
 
+/// True when the standard output is a terminal (a console on Windows), where a line may be
+/// written over; false for a pipe or a file.
+bool outputIsATerminal();
+
 /// The processors this process may run on; at least 1.
 unsigned usableProcessors();
 

@@ -1,9 +1,13 @@
 """Converting one text file named on the command line, through an intermediate database."""
 
 import os
+import pty
 import random
+import re
+import select
 import shutil
 import stat
+import subprocess
 import unittest
 
 import cliSupport
@@ -200,6 +204,43 @@ class MarkedTexts(CliTestCase):
                                 b"are kept as they are: saved as UTF-8, it reads as written\r\n")
                           + EOL + created("latinpdb.hdb"), 0))
         self.assertEqual(self.decoded_bytes("latinpdb.pdb"), text)
+
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "a pseudo-terminal is POSIX's")
+    def test_a_long_text_shows_its_progress_on_a_terminal_and_never_in_a_pipe(self):
+        self.write("big.txt", b"A line of the long text.\n" * 40000)
+        # At once rather than after a second, so that the test needs no text that takes one.
+        environment = {**self.environment(), "TREVANTO_PROGRESS_AFTER": "0"}
+        pid, terminal = pty.fork()
+        if pid == 0:
+            try:
+                os.chdir(self.work)
+                command = cliSupport.PREFIX + [cliSupport.BINARY, "big.txt"]
+                os.execvpe(command[0], command, environment)
+            finally:
+                os._exit(127)
+        shown = b""
+        while select.select([terminal], [], [], 60)[0]:
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # the terminal is hung up once the program ends
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.waitpid(pid, 0)
+        os.close(terminal)
+        # The terminal ends each line with CR LF.
+        progress = re.findall(rb"\rbig\.txt: (\d+)%", shown)
+        self.assertTrue(progress, shown)
+        self.assertEqual([int(share) for share in progress],
+                         sorted(int(share) for share in progress))
+        width = len(b"big.txt: ") + len(progress[-1]) + 1
+        self.assertTrue(shown.endswith(b"\r" + b" " * width + b"\r\r\nbig.hdb created.\r\n"),
+                        shown)
+        os.remove(self.path("big.hdb"))
+        piped = subprocess.run(cliSupport.PREFIX + [cliSupport.BINARY, "big.txt"], cwd=self.work,
+                               env=environment, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        self.assertEqual(piped.stdout, EOL + created("big.hdb"))
 
     def test_a_file_of_control_bytes_is_no_text_and_nothing_is_written(self):
         self.write("zeros.txt", bytes(20000))
