@@ -23,11 +23,13 @@ if(WIN32)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
       COMMAND ${CMAKE_STRIP} -o ${staging}/trevanto.exe $<TARGET_FILE:trevanto>
       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/LICENSE.txt
-              ${CMAKE_BINARY_DIR}/trevanto.txt ${staging}
+              ${CMAKE_BINARY_DIR}/trevanto.txt ${PROJECT_SOURCE_DIR}/packaging/trevanto.ico
+              ${staging}
       COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${WIXL} -a x64 -D Version=${PROJECT_VERSION} -D Program=trevanto.exe
-              -D License=LICENSE.txt -D Readme=trevanto.txt -o ${installer}
+              -D License=LICENSE.txt -D Readme=trevanto.txt -D Icon=trevanto.ico -o ${installer}
               ${PROJECT_SOURCE_DIR}/packaging/trevanto.wxs
       DEPENDS trevanto ${PROJECT_SOURCE_DIR}/packaging/trevanto.wxs
+              ${PROJECT_SOURCE_DIR}/packaging/trevanto.ico
               ${CMAKE_BINARY_DIR}/LICENSE.txt ${CMAKE_BINARY_DIR}/trevanto.txt
       VERBATIM)
     add_custom_target(installer ALL DEPENDS ${installer})

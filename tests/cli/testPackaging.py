@@ -296,6 +296,23 @@ class WindowsZip(PackagingTestCase):
         self.assert_converts_as_built(os.path.join(unpacked, "trevanto.exe"))
 
     @unittest.skipUnless(shutil.which("x86_64-w64-mingw32-objdump"), "no objdump for Windows")
+    def test_the_program_carries_its_icon_and_the_projects_version(self):
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", cliSupport.BINARY],
+                                 stdout=subprocess.PIPE, check=True).stdout.decode()
+        resources = headers.split("Resource Directory section", 1)[-1]
+        # Resource types 3 and 14 (the icon's images and their group), 16 (the version) and 24
+        # (the manifest).
+        kinds = set(re.findall(r"^0\w\w   Entry: ID: 0x(\w+)", resources, re.M))
+        self.assertEqual(kinds, {"000003", "00000e", "000010", "000018"})
+        version = re.search(rb"TREVANTO V\. ([\d.]+):", cliSupport.USAGE).group(1).decode()
+        with open(cliSupport.BINARY, "rb") as program:
+            content = program.read()
+        self.assertIn(f'name="trevanto" version="{version}.0.0"'.encode(), content)
+        for field in [b"FileVersion", b"ProductVersion"]:
+            at = content.find(field.decode().encode("utf-16-le"))
+            shown = content[at:at + 80].decode("utf-16-le", "replace")
+            self.assertIn(version, shown, field)
+
     def test_the_program_loads_anywhere_and_runs_no_data(self):
         headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", cliSupport.BINARY],
                                  stdout=subprocess.PIPE, check=True).stdout.decode()

@@ -119,6 +119,19 @@ class WindowsDesktop(CliTestCase):
                 found += [line for line in registry if "trevanto" in line.lower()]
         return found
 
+    def uninstall_entry(self):
+        """The values of trevanto's entry in Apps & Features, by name, wherever the installer
+        keeps it (wine keeps a user's entries with the machine's)."""
+        for root in ["HKCU", "HKLM"]:
+            shown, _ = self.wine("reg", "query",
+                                 root + r"\Software\Microsoft\Windows\CurrentVersion\Uninstall",
+                                 "/s")
+            for entry in re.split(r"\n(?=HKEY_)", shown):
+                values = dict(re.findall(r"^[ \t]+(\w+)[ \t]+REG_\w+[ \t]*(.*?)[ \t]*$", entry, re.M))
+                if values.get("DisplayName") == "trevanto":
+                    return values
+        return {}
+
     def uninstall(self, installer, programs_was_there):
         _, status = self.wine("msiexec", "/x", installer, "/qn")
         self.assertEqual(status, 0)
@@ -138,6 +151,9 @@ class WindowsDesktop(CliTestCase):
 
         folder = os.path.join(programs, "trevanto")
         self.assertEqual(self.files(folder), ["LICENSE.txt", "trevanto.exe", "trevanto.txt"])
+        # Apps & Features offers no Modify or Repair for a program of one part.
+        entry = self.uninstall_entry()
+        self.assertEqual((entry.get("NoModify"), entry.get("NoRepair")), ("0x1", "0x1"))
         command = self.registry_value(CLASSES + r"\Applications\trevanto.exe\shell\open\command")
         program = re.fullmatch(r'"(.+\\trevanto\.exe)" "%1"', command or "")
         self.assertTrue(program, command)
