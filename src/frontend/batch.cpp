@@ -1,13 +1,23 @@
 #include "frontend/batch.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/asciiCase.h"
 
 namespace {
 
+// An HDB file, as this program names one ("book.pdb.hdb", "BOOK.hDB"): the output of an earlier
+// run, whatever kind of book its name still holds.
+bool isAnHdbFile(std::string_view name) {
+  return name.size() >= 4 && asciiLowered(name.substr(name.size() - 4)) == ".hdb";
+}
+
 // An entry is a book of a kind the listing takes by its name (kindOfEntry). A file this run
-// made, such as a kept intermediate, or a book it converted before, is none.
+// made, such as a kept intermediate, a book it converted before, or an HDB file, is none.
 const tBookKind* kindOfListed(const tRun& run, const std::string& name) {
+  if (isAnHdbFile(name)) return nullptr;
   const tBookKind* kind = kindOfEntry(name, run.plan.listedKinds);
   return kind && metBeforeInThisRun(run, name) ? nullptr : kind;
 }

@@ -242,10 +242,12 @@ void tBookLog::settle(const std::vector<tStepResult>& results) {
 void tBookLog::raise(const tReport& failure) {
   say(failure.message);
   status_ = std::max(status_, failure.meaning.status);
+  raised_ = true;
 }
 
 int tBookLog::summarize() {
-  if (converted_ + notConverted_ + passedOver_ == 0) {
+  // A run that could not look everywhere does not know that there are no books.
+  if (converted_ + notConverted_ + passedOver_ == 0 && !raised_) {
     say("no books here\r\n");
   } else {
     const std::string passedOver =

@@ -74,8 +74,9 @@ class tBookLog {
   /// A failure of the run that is no book's, such as a listing that cannot be read: told, and
   /// the run's status raised.
   void raise(const tReport& failure);
-  /// Prints how many books were converted and how many not, then the name of each that was not;
-  /// the run's exit status, the highest of any book's.
+  /// Prints how many books were converted and how many not, then the name of each that was not,
+  /// or that there were no books, where nothing raised a failure of the run; the run's exit
+  /// status, the highest of any book's.
   int summarize();
 
  private:
@@ -95,6 +96,7 @@ class tBookLog {
   std::size_t converted_ = 0;
   std::size_t notConverted_ = 0;
   std::size_t passedOver_ = 0;
+  bool raised_ = false;
   int status_ = kStatusDone;
 };
 

@@ -446,7 +446,9 @@ class UnreadableDirectory(CliTestCase):
         os.chmod(self.work, 0o311)
         nobody = 65534 if os.geteuid() == 0 else None
         result = self.run_trevanto("all", as_user=nobody)
-        self.assertEqual(result.stdout, lines(b"error: cannot read the current directory\r\n") + NO_BOOKS)
+        # It does not know that there are no books.
+        self.assertEqual(result.stdout, lines(b"error: cannot read the current directory\r\n")
+                         + summary(0, 0))
         self.assertEqual(result.status, 1)
         os.chmod(self.work, 0o755)
 

@@ -121,15 +121,19 @@ class OutputNeverTheInput(CliTestCase):
                          (lines(b"error: x.pdb.HDB would be its own output\r\n"), 1))
         self.assertEqual((self.files(), self.read("x.pdb.HDB")), (["x.pdb.HDB"], sample_book()))
 
-    def test_a_batch_passes_over_such_a_name(self):
-        self.write("book.pdb.hdb", sample_book(name=b"Itself"))
+    def test_a_batch_takes_no_hdb_file_for_a_book_whatever_its_name_holds(self):
+        self.write("book.pdb.pdb", sample_book(name=b"Book"))
+        self.write("notes.txt.pdb", sample_book(name=b"Notes"))
         self.write("z.pdb", sample_book())
-        result = self.run_trevanto("all")
-        self.assertEqual(result.status, 1)
-        self.assertIn(lines(b"error: book.pdb.hdb would be its own output\r\n"), result.stdout)
-        self.assertIn(created("z.hdb"), result.stdout)
-        self.assertTrue(result.stdout.endswith(summary(1, 1, "book.pdb.hdb")), result.stdout)
-        self.assertEqual(self.read("book.pdb.hdb"), sample_book(name=b"Itself"))
+        first = self.run_trevanto("all")
+        self.assertEqual((first.stdout, first.status),
+                         (created("book.pdb.hdb") + created("notes.txt.hdb") + created("z.hdb")
+                          + summary(3, 0), 0))
+        made = {name: self.read(name) for name in self.files() if name.endswith(".hdb")}
+        # The second run meets the first one's outputs, and passes over them without a word.
+        second = self.run_trevanto("all")
+        self.assertEqual((second.stdout, second.status), (first.stdout, 0))
+        self.assertEqual({name: self.read(name) for name in made}, made)
 
 
 class LongPaths(CliTestCase):
