@@ -29,6 +29,8 @@ enum class tOutcome {
   notABook,
   /// The book's HDB file is newer than the book, and the run passes over such books.
   upToDate,
+  /// The book was named before in the run, and its HDB file made then.
+  namedAgain,
   /// The text could not be read to the size it had when it was opened.
   cannotRead,
   /// The text starts with the byte-order mark of UTF-16 or UTF-32, but is not of that form to

@@ -14,8 +14,9 @@ namespace {
 std::optional<tStepResult> refusalOfFound(const tBookFiles& files, const platform::tFileId& output,
                                           const tFilesMade& made) {
   if (output == platform::fileIdOf(files.input)) return tStepResult{tOutcome::ownOutput, {}};
-  if (const std::string* maker = made.makerOf(output)) {
-    return tStepResult{tOutcome::alreadyMade, *maker};
+  if (const tFilesMade::tMade* found = made.find(output)) {
+    const bool sameBook = found->makerId && found->makerId == platform::fileIdOf(files.input);
+    return tStepResult{sameBook ? tOutcome::namedAgain : tOutcome::alreadyMade, found->maker};
   }
   if (!platform::mayWrite(files.output)) return tStepResult{tOutcome::writeProtected, {}};
   return std::nullopt;
@@ -24,17 +25,18 @@ std::optional<tStepResult> refusalOfFound(const tBookFiles& files, const platfor
 }  // namespace
 
 bool tFilesMade::includes(const platform::tFileId& id) const {
-  return makerOf(id) != nullptr;
+  return find(id) != nullptr;
 }
 
 void tFilesMade::add(platform::tHeldFile file, std::string maker) {
-  files_.push_back({std::move(file), std::move(maker)});
+  auto makerId = platform::fileIdOf(maker);
+  files_.push_back({std::move(file), std::move(maker), makerId});
 }
 
-const std::string* tFilesMade::makerOf(const platform::tFileId& id) const {
+const tFilesMade::tMade* tFilesMade::find(const platform::tFileId& id) const {
   const auto found = std::find_if(files_.begin(), files_.end(),
                                   [&](const tMade& made) { return made.file.id == id; });
-  return found == files_.end() ? nullptr : &found->maker;
+  return found == files_.end() ? nullptr : &*found;
 }
 
 tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made,

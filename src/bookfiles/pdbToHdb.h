@@ -1,6 +1,7 @@
 #pragma once
 // Converting one Palm database into its HDB file: the conversion's single entry point.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,16 +15,19 @@
 class tFilesMade {
  public:
   bool includes(const platform::tFileId& id) const;
-  /// The file `file`, made from the book `maker`, as the messages name it.
-  void add(platform::tHeldFile file, std::string maker);
-  /// The book the file `id` was made from; nothing for a file this run did not make.
-  const std::string* makerOf(const platform::tFileId& id) const;
-
- private:
+  /// A file made, and the book it was made from: as the messages name it, and the book's file.
   struct tMade {
     platform::tHeldFile file;
     std::string maker;
+    std::optional<platform::tFileId> makerId;
   };
+
+  /// The file `file`, made from the book `maker`.
+  void add(platform::tHeldFile file, std::string maker);
+  /// The file `id` as this run made it; nothing for a file this run did not make.
+  const tMade* find(const platform::tFileId& id) const;
+
+ private:
   std::vector<tMade> files_;
 };
 
@@ -33,7 +37,7 @@ class tFilesMade {
 /// Every outcome but `done` leaves the files as they were: the book cannot be opened
 /// (`missing`, `notRegular`, `cannotOpen`), is `invalidDatabase` or `tooLarge`, its output is
 /// refused (`ownOutput`, `outputElsewhere`, `alreadyMade` with the book it was made from as the
-/// reason, `writeProtected`) or could not be
+/// reason, or `namedAgain` where that is the same book, `writeProtected`) or could not be
 /// written (`cannotWriteHdb`). With a `group`, `done` means that the HDB file is written and
 /// waits in the group for its name, which the group's commit gives it or says why not.
 tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade& made,

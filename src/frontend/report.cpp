@@ -87,6 +87,11 @@ constexpr tMessage messageOf(tOutcome outcome) {
               tShownName::output,
               false,
               {kStatusDone, true, true}};
+    case tOutcome::namedAgain:
+      return {"note: %s was named before, and is converted once\r\n",
+              tShownName::input,
+              false,
+              {kStatusDone, true, true}};
     case tOutcome::notABook:
       return {"error: %s is not a book\r\n", tShownName::input, false, kNotConverted};
     case tOutcome::cannotRead:

@@ -117,9 +117,11 @@ class SeveralBooks(CliTestCase):
             (["big.txt", "a.pdb"],
              b"\r\nerror: cannot write big.pdb: " + REASON + b"\r\n" + created("a.hdb")
              + summary(1, 1, "big.txt"), 2),
-            (["a.pdb", "a.pdb"],
-             created("a.hdb") + lines(b"error: a.pdb: a.hdb was already made by a.pdb\r\n")
-             + summary(1, 1, "a.pdb"), 1),
+            # The same book named twice, or by two names, is converted once.
+            (["a.pdb", "./a.pdb"],
+             created("a.hdb") + lines(b"note: ./a.pdb was named before, and is converted once\r\n"
+                                      b"books converted: 1, not converted: 0, passed over: 1\r\n"),
+             0),
         ]
         for arguments, stdout, status in cases:
             with self.subTest(arguments=arguments):

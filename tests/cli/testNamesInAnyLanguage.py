@@ -117,8 +117,8 @@ class RefusalsInAnyLanguage(CliTestCase):
                 ({f"{stem}.txt": TEXT, f"{stem}.pdb": russian_book()}, [f"{stem}.txt"],
                  f"\r\n{stem}.hdb created.\r\n", 0),
                 ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}.pdb"],
-                 f"{stem}.hdb created.\r\nerror: {stem}.pdb: {stem}.hdb was already made by "
-                 f"{stem}.pdb\r\n" + summary(1, 1, f"{stem}.pdb").decode(), 1),
+                 f"{stem}.hdb created.\r\nnote: {stem}.pdb was named before, and is converted "
+                 f"once\r\nbooks converted: 1, not converted: 0, passed over: 1\r\n", 0),
                 ({}, [f"{stem}.pdb"], f"error: {stem}.pdb not found\r\n", 1),
                 ({f"{stem}.pdb": russian_book()}, [f"{stem}.pdb", f"{stem}?.txt"],
                  f"{stem}.hdb created.\r\nerror: {stem}?.txt matches no file\r\n"

@@ -104,7 +104,7 @@ class Install(PackagingTestCase):
                        "error: no file dialog could be shown",
                        "error: cannot read the current directory", "would be its own output",
                        "would have its output outside its folder",
-                       "was already made by", "not converted: ", "is not a book", "--quiet", "--owner", "--skip-existing", "passed over", "error: out of memory",
+                       "was already made by", "not converted: ", "is not a book", "was named before", "--quiet", "--owner", "--skip-existing", "passed over", "error: out of memory",
                        "error: could not read", "is write-protected", "cannot read the folder",
                        "Your command syntax is incorrect.", "allpdb", "alltxt", "palmall",
                        "-h", "--help", "--version", "not valid UTF-16", "not valid UTF-32", "is not a text", "note: no program could be started to open",
