@@ -13,9 +13,10 @@ namespace {
 // output is judged by file identity, so that another name of the same file counts too.
 std::optional<tStepResult> refusalOfFound(const tBookFiles& files, const platform::tFileId& output,
                                           const tFilesMade& made) {
-  if (output == platform::fileIdOf(files.input)) return tStepResult{tOutcome::ownOutput, {}};
+  const auto input = platform::fileIdOf(files.input);
+  if (output == input) return tStepResult{tOutcome::ownOutput, {}};
   if (const tFilesMade::tMade* found = made.find(output)) {
-    const bool sameBook = found->makerId && found->makerId == platform::fileIdOf(files.input);
+    const bool sameBook = found->makerId && found->makerId == input;
     return tStepResult{sameBook ? tOutcome::namedAgain : tOutcome::alreadyMade, found->maker};
   }
   if (!platform::mayWrite(files.output)) return tStepResult{tOutcome::writeProtected, {}};

@@ -221,7 +221,7 @@ tReport unreadableFolderReport(const std::string& folder) {
 }
 
 tBookOutcome tBookLog::tell(const tReport& report, std::string_view before) {
-  if (!(quiet_ && report.meaning.status == kStatusDone)) say(std::string(before) + report.message);
+  if (shows(report)) say(std::string(before) + report.message);
   count(report);
   return report.meaning;
 }
@@ -234,9 +234,7 @@ void tBookLog::wait(const tBookFiles& files, std::string before) {
 void tBookLog::settle(const std::vector<tStepResult>& results) {
   for (std::size_t i = 0; i < results.size() && i < waiting_.size(); ++i) {
     const tReport report = reportOf(results[i], waiting_[i].files);
-    if (!(quiet_ && report.meaning.status == kStatusDone)) {
-      held_[waiting_[i].place] = waiting_[i].before + report.message;
-    }
+    if (shows(report)) held_[waiting_[i].place] = waiting_[i].before + report.message;
     count(report);
   }
   waiting_.clear();
@@ -262,6 +260,10 @@ int tBookLog::summarize() {
   }
   for (const std::string& book : notConvertedBooks_) say("not converted: " + book + "\r\n");
   return status_;
+}
+
+bool tBookLog::shows(const tReport& report) const {
+  return !quiet_ || report.meaning.status != kStatusDone;
 }
 
 void tBookLog::say(std::string text) {

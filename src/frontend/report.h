@@ -86,6 +86,8 @@ class tBookLog {
     std::size_t place;  // in held_
   };
 
+  // A quiet log shows only the reports of books not converted.
+  bool shows(const tReport& report) const;
   void say(std::string text);
   void count(const tReport& report);
 
