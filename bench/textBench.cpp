@@ -241,7 +241,8 @@ void convertMarkupBook(benchmark::State& state, const tMarkupBook& book, tCompre
 // The book's own text, as the program reads it.
 std::string bookText(const std::string& path, unsigned threads) {
   const tOpenedSource book = openByteSource(path);
-  const tTextSourceResult text = kindNamedBy(path)->textSource(*book.source, kLargestText, threads);
+  const tTextSourceResult text =
+      kindNamedBy(path)->textSource(*book.source, kLargestText, {threads});
   std::string content(static_cast<std::size_t>(text.source->size), '\0');
   text.source->read(std::span(reinterpret_cast<unsigned char*>(content.data()), content.size()));
   return content;

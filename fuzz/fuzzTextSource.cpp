@@ -3,7 +3,9 @@
 // follows the mark, and one behind UTF-16's or UTF-32's, or UTF-16 that its bytes show without a
 // mark, as valid UTF-8, the same whether it is decoded in one piece or byte by byte. A text is
 // told not UTF-8 exactly where it is not. Only a broken wide text, or a file that is no text,
-// gives none.
+// gives none. Read in each encoding of bytes that "--encoding" names, a text without a mark
+// comes out as valid UTF-8, as that encoding's decoder gives it byte by byte, and is told to hold
+// bytes that are no characters exactly where it does.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "common/utf8.h"
 #include "support/memorySource.h"
+#include "textsource/byteCharsets.h"
 #include "textsource/textSource.h"
 #include "textsource/wideText.h"
 
@@ -74,13 +77,34 @@ bool isUtf8(std::span<const unsigned char> text) {
 void checkWide(std::span<const unsigned char> wide, tWideForm form, const tText& read) {
   tWideToUtf8 whole(form);
   tText wholeText;
-  if (!whole.add(wide, wholeText) || !whole.endsWhole()) std::abort();
+  if (!whole.add(wide, wholeText) || !whole.finish(wholeText)) std::abort();
   tWideToUtf8 byByte(form);
   tText byByteText;
   for (const unsigned char byte : wide) {
     if (!byByte.add(std::span(&byte, 1), byByteText)) std::abort();
   }
   if (wholeText != read || byByteText != read || !isUtf8(read)) std::abort();
+}
+
+// `bytes`, read in each encoding of bytes by the text source in pieces of `piece` bytes and by
+// the decoder byte by byte, gives the same valid UTF-8, or is no text.
+void checkByteCharsets(std::span<const unsigned char> bytes, std::size_t piece) {
+  for (const tCharset charset :
+       {tCharset::windows1252, tCharset::latin1, tCharset::latin9, tCharset::windows1251,
+        tCharset::koi8r, tCharset::gb18030, tCharset::big5, tCharset::shiftJis}) {
+    const tTextSourceResult result = textSourceOf(memorySource(bytes), 1 << 24, {1, charset});
+    if (!result.source) {
+      if (result.failure != tSourceFailure::notText) std::abort();
+      continue;
+    }
+    const auto read = readWhole(*result.source, piece);
+    tByteCharsetToUtf8 byByte(charset);
+    tText byByteText;
+    for (const unsigned char byte : bytes) byByte.add(std::span(&byte, 1), byByteText);
+    byByte.finish(byByteText);
+    if (!read || *read != byByteText || !isUtf8(*read)) std::abort();
+    if (result.notes.empty() != !byByte.firstUnreadable().has_value()) std::abort();
+  }
 }
 
 }  // namespace
@@ -107,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     const std::string_view head(reinterpret_cast<const char*>(data),
                                 std::min<std::size_t>(size, 3));
+    // A mark says the encoding, whatever the user says.
+    if (!head.starts_with(kUtf8Mark)) checkByteCharsets(bytes, piece);
     const auto text = bytes.subspan(head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
     if (!std::equal(read->begin(), read->end(), text.begin(), text.end())) std::abort();
     // Read in pieces of any size, it is told not UTF-8 exactly where it is not.

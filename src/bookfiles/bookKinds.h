@@ -13,6 +13,7 @@
 
 struct tByteSource;
 struct tTextSourceResult;
+struct tTextReading;
 
 /// How a book becomes its HDB file: a database directly, any other kind through its text.
 enum class tRoute { database, text };
@@ -28,9 +29,9 @@ enum class tNameRule {
 };
 
 /// Reads the text of a book of a kind on the text route from its bytes, measured no further
-/// than shows it larger than `mostBytes`, on up to `threads` threads (textsource/textSource.h).
+/// than shows it larger than `mostBytes`, as `reading` says (textsource/textSource.h).
 using tTextSourceOf = tTextSourceResult (*)(const tByteSource& bytes, std::uint64_t mostBytes,
-                                            unsigned threads);
+                                            const tTextReading& reading);
 
 struct tBookKind {
   /// What the kind is called in tests and notes.

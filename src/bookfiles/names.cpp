@@ -33,6 +33,13 @@ std::string_view folderOf(std::string_view path) {
   return path.substr(0, platform::startOfLastName(path));
 }
 
+std::string inFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!folder.empty() && platform::startOfLastName(folder) != folder.size()) path += '/';
+  path += name;
+  return path;
+}
+
 std::string_view stemOf(std::string_view baseName) {
   return baseName.substr(0, baseName.rfind('.'));
 }

@@ -21,6 +21,10 @@ std::string_view baseNameOf(std::string_view path);
 /// directory.
 std::string_view folderOf(std::string_view path);
 
+/// The file `name` in `folder`, a separator put between them where `folder` ends in none; `name`
+/// itself where `folder` is empty.
+std::string inFolder(std::string_view folder, std::string_view name);
+
 /// `baseName` without its last extension: the characters before its last '.'.
 std::string_view stemOf(std::string_view baseName);
 

@@ -44,7 +44,9 @@ tStepResult pdbToHdb(const tBookFiles& files, std::string_view owner, tFilesMade
                      tCommitGroup* group) {
   const tOpenedSource database = openByteSource(files.database);
   if (!database.source) return database.failure;
-  if (folderOf(files.output) != folderOf(files.database)) return {tOutcome::outputElsewhere, {}};
+  if (files.output != inFolder(files.outputFolder, baseNameOf(files.output))) {
+    return {tOutcome::outputElsewhere, {}};
+  }
   const auto source = prepareHdb(*database.source, files.bookName, owner);
   if (!source) return {tOutcome::invalidDatabase, {}};
   if (hdbFileSize(source->layout) > kLargestHdbFile) return {tOutcome::tooLarge, {}};

@@ -72,14 +72,15 @@ tTextReader readTellingProgress(const tTextSource& source, const tTextProgress& 
 }  // namespace
 
 tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
-                      const tCompression& compression, const tTextProgress& progress) {
+                      const tCompression& compression, std::optional<tCharset> encoding,
+                      const tTextProgress& progress) {
   if (!hostByteOrderIsKnown()) return failed(tOutcome::byteOrderUnknown);
   const tOpenedSource book = openByteSource(files.input, kStreamBuffer);
   if (!book.source) return {book.failure, std::nullopt};
   if (files.keepsIntermediate && platform::nameIsTaken(files.intermediate)) {
     return failed(tOutcome::intermediateTaken);
   }
-  tTextSourceResult text = readText(*book.source, kLargestText, compression.threads);
+  tTextSourceResult text = readText(*book.source, kLargestText, {compression.threads, encoding});
   if (!text.source) return failed(outcomeOf(text.failure), text.detail);
   const tTextSource& source = *text.source;
   if (source.size > kLargestText) return failed(tOutcome::tooLarge);
@@ -88,7 +89,7 @@ tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
       source.title ? std::optional(std::string(bookNameOf(*source.title))) : files.bookName;
   // Under a temporary name, so that no run, however it ends, leaves a partial database where
   // the next run would meet it.
-  auto database = tTemporaryFile::create("");
+  auto database = tTemporaryFile::create(folderOf(files.intermediate));
   if (!database) return failed(tOutcome::cannotCreateIntermediate, platform::lastFailure());
   // It takes a name of its own only where it is kept, and then where no file has that name: it
   // replaces nothing.

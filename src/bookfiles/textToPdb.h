@@ -11,6 +11,7 @@
 #include "bookfiles/bookKinds.h"
 #include "bookfiles/fileWriting.h"
 #include "bookfiles/outcome.h"
+#include "common/charsetNames.h"
 
 struct tCompression;  // palmdoc/pdbWriter.h
 
@@ -27,7 +28,7 @@ struct tTextResult {
   /// made or written (`cannotCreateIntermediate`, `cannotWriteIntermediate`), or the host keeps
   /// its bytes in neither order (`byteOrderUnknown`).
   tStepResult result;
-  /// The intermediate, under a hidden temporary name in the current directory, once written.
+  /// The intermediate, under a hidden temporary name in its folder, once written.
   std::optional<tTemporaryFile> intermediate;
   /// The book's name in its databases: the title the book gives itself, cut to
   /// kBookNameLimit bytes, else `files.bookName`.
@@ -37,12 +38,14 @@ struct tTextResult {
 };
 
 /// Writes the text that `readText` reads from the book `files.input` as a PalmDoc database named
-/// after the book's title or else `files.bookName`, under a hidden temporary name in the current
-/// directory, which it keeps until the caller gives it a name of its own. The database may be read
-/// by no more people than the book, and is on the disk before it is returned when it is to be kept.
-/// The book is read up to the size it has when it is opened. Every outcome but `done` leaves no
-/// file behind and touches none; a text larger than kLargestText is refused, and so is one whose
-/// intermediate is to be kept under a name that is taken, since that file is not ours to overwrite.
-/// `progress`, where there is one, is told as the text is read.
+/// after the book's title or else `files.bookName`, under a hidden temporary name in the folder of
+/// `files.intermediate`, which it keeps until the caller gives it a name of its own. The database
+/// may be read by no more people than the book, and is on the disk before it is returned when it is
+/// to be kept. The book is read up to the size it has when it is opened. Every outcome but `done`
+/// leaves no file behind and touches none; a text larger than kLargestText is refused, and so is
+/// one whose intermediate is to be kept under a name that is taken, since that file is not ours to
+/// overwrite. A text with no byte-order mark is read in `encoding` where there is one. `progress`,
+/// where there is one, is told as the text is read.
 tTextResult textToPdb(const tBookFiles& files, tTextSourceOf readText,
-                      const tCompression& compression, const tTextProgress& progress = {});
+                      const tCompression& compression, std::optional<tCharset> encoding = {},
+                      const tTextProgress& progress = {});

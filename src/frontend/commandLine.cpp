@@ -34,6 +34,9 @@ constexpr const char kUsage[] =
     "   \"trevanto --skip-existing ...\" for passing over books older than their .hdb.\r\n"
     "   \"trevanto --owner <owner> <book> ...\" for the owner said: every further\r\n"
     "                       argument is a book. \"--\" ends the options.\r\n"
+    "   \"trevanto --encoding <name> ...\" for reading texts without a byte-order mark\r\n"
+    "                       in that encoding (windows-1252, GBK, Big5, Shift_JIS ...).\r\n"
+    "   \"trevanto -o <folder> ...\"  for writing the .hdb files into that folder.\r\n"
     "\r\n"
     "   Written by the trevanto developers.\r\n"
     "   Free to use, copy and share; it comes without any warranty.\r\n";
@@ -88,6 +91,16 @@ std::optional<std::string> valueOf(std::string_view name, std::span<const std::s
   return arguments[++at];
 }
 
+// "-o" or "--output" where `argument` is that option, with its value or before it; else empty.
+std::string_view outputOptionNamed(std::string_view argument) {
+  for (const std::string_view name : {"-o", "--output"}) {
+    if (argument == name || (argument.starts_with(name) && argument[name.size()] == '=')) {
+      return name;
+    }
+  }
+  return {};
+}
+
 // Reads the options at the start of `arguments` into `plan`; where the arguments after them
 // start, or nothing where an option lacks its value. An argument that is no option ends them.
 std::optional<std::size_t> readOptions(std::span<const std::string> arguments, tPlan& plan) {
@@ -104,6 +117,15 @@ std::optional<std::size_t> readOptions(std::span<const std::string> arguments, t
       if (!owner) return std::nullopt;
       plan.owner = *owner;
       plan.ownerSaid = true;
+    } else if (argument.starts_with("--encoding")) {
+      const auto encoding = valueOf("--encoding", arguments, at);
+      if (!encoding || encoding->empty()) return std::nullopt;
+      plan.encoding = charsetNamed(*encoding);
+      plan.encodingName = *encoding;
+    } else if (const std::string_view name = outputOptionNamed(argument); !name.empty()) {
+      const auto folder = valueOf(name, arguments, at);
+      if (!folder || folder->empty()) return std::nullopt;
+      plan.outputFolder = *folder;
     } else {
       break;
     }
@@ -140,6 +162,10 @@ tPlan planRun(const std::vector<std::string>& allArguments) {
   const std::optional<std::size_t> afterOptions = readOptions(allArguments, plan);
   if (!afterOptions) {
     plan.request = tPlan::tRequest::syntaxError;
+    return plan;
+  }
+  if (!plan.encodingName.empty() && !plan.encoding) {
+    plan.request = tPlan::tRequest::unknownEncoding;
     return plan;
   }
   const auto arguments = std::span(allArguments).subspan(*afterOptions);

@@ -5,11 +5,13 @@
 // "--version" are compared with the whole argument. The arguments are read here and only here:
 // the rest of the run follows the plan.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bookfiles/bookKinds.h"
+#include "common/charsetNames.h"
 
 void printUsage();
 
@@ -19,7 +21,7 @@ void printVersion();
 /// What the command line asks for, decided once before anything is converted.
 struct tPlan {
   /// `usage` is "-h", a failure as it always was; `help` is "--help", a success.
-  enum class tRequest { convert, usage, help, syntaxError, version };
+  enum class tRequest { convert, usage, help, syntaxError, version, unknownEncoding };
   tRequest request = tRequest::convert;
   /// No argument: the file chosen in the dialog.
   bool interactive = false;
@@ -39,6 +41,13 @@ struct tPlan {
   bool quiet = false;
   /// "--skip-existing": a book whose HDB file is newer than it is passed over.
   bool skipExisting = false;
+  /// "--encoding NAME": the encoding of the texts that start with no byte-order mark; the name
+  /// as given, where no encoding has it.
+  std::optional<tCharset> encoding;
+  std::string encodingName;
+  /// "-o DIR": the folder the HDB files, and the intermediates kept, are written to; empty for
+  /// beside each book (a text's in the current directory).
+  std::string outputFolder;
   /// With a syntax error: the first argument, no book, key word or option, which may name a
   /// folder; where it does, the run is a listing there, its books converted as "all" would.
   std::string folder;
@@ -50,7 +59,8 @@ struct tPlan {
 };
 
 /// The plan for the arguments after the program's name. Options come first: "-q" (or "--quiet"),
-/// "--owner NAME" (or "--owner=NAME"), "--skip-existing", and "--", which ends them. A first
+/// "--owner NAME", "--encoding NAME", "-o DIR" (or "--output DIR"), each value also after an
+/// '=' ("--owner=NAME", "-o=DIR"), "--skip-existing", and "--", which ends them. A first
 /// argument after them that names a book of any kind and holds no "palmall" names a book or a
 /// pattern, as does every further argument that names one; the first further argument that names
 /// none is the owner, unless the owner was said. Otherwise the first argument is a key word, and

@@ -7,10 +7,12 @@
 
 namespace {
 
-// The files of the book `name` of `kind`, as its route names them.
-tBookFiles filesOf(const std::string& name, const tBookKind& kind) {
-  if (kind.route == tRoute::database) return databaseFiles(name);
-  return textFiles(name, kind.extensions.front(), extensionEnding(name, kind));
+// The files of the book `name` of `kind`, as its route and the run's output folder name them.
+tBookFiles filesOf(const tRun& run, const std::string& name, const tBookKind& kind) {
+  const auto folder =
+      run.plan.outputFolder.empty() ? std::nullopt : std::optional(run.plan.outputFolder);
+  if (kind.route == tRoute::database) return databaseFiles(name, folder);
+  return textFiles(name, kind.extensions.front(), extensionEnding(name, kind), folder);
 }
 
 // True when the run passes over books already converted and the HDB file of `files` is newer
@@ -40,8 +42,8 @@ tCommitGroup* groupOf(tRun& run) {
   return run.group ? &*run.group : nullptr;
 }
 
-tConverted convertDatabase(tRun& run, const std::string& name) {
-  const tBookFiles files = databaseFiles(name);
+tConverted convertDatabase(tRun& run, const std::string& name, const tBookKind& kind) {
+  const tBookFiles files = filesOf(run, name, kind);
   return tellHdbStep(run, pdbToHdb(files, run.plan.owner, run.filesMade, groupOf(run)), files, {});
 }
 
@@ -79,15 +81,15 @@ tConverted convertKeepingIntermediate(tRun& run, const tBookFiles& files,
 tTextResult readTextShowingProgress(const tRun& run, const tBookFiles& files,
                                     const tBookKind& kind) {
   if (run.plan.quiet || !platform::outputIsATerminal()) {
-    return textToPdb(files, kind.textSource, *run.compression);
+    return textToPdb(files, kind.textSource, *run.compression, run.plan.encoding);
   }
   tProgressLine line(files.input);
-  return textToPdb(files, kind.textSource, *run.compression,
+  return textToPdb(files, kind.textSource, *run.compression, run.plan.encoding,
                    [&line](std::uint64_t done, std::uint64_t total) { line.show(done, total); });
 }
 
 tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind) {
-  tBookFiles files = filesOf(name, kind);
+  tBookFiles files = filesOf(run, name, kind);
   tTextResult text = readTextShowingProgress(run, files, kind);
   for (const std::string& note : text.notes) run.log.note(name, note);
   if (text.result.outcome != tOutcome::done) {
@@ -104,11 +106,11 @@ tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind
 }  // namespace
 
 tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind) {
-  if (const tBookFiles files = filesOf(name, kind); isUpToDate(run, files)) {
+  if (const tBookFiles files = filesOf(run, name, kind); isUpToDate(run, files)) {
     return {run.log.tell(reportOf({tOutcome::upToDate, {}}, files)), files.output};
   }
-  const tConverted converted =
-      kind.route == tRoute::database ? convertDatabase(run, name) : convertText(run, name, kind);
+  const tConverted converted = kind.route == tRoute::database ? convertDatabase(run, name, kind)
+                                                              : convertText(run, name, kind);
   // What a conversion printed is seen before the next one starts, however long the run.
   std::fflush(stdout);
   return converted;

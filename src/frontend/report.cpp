@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/charsetNames.h"
 #include "common/utf8.h"
 #include "platform/platform.h"
 
@@ -339,5 +340,16 @@ int reportNoDialog() {
 
 int reportOutOfMemory() {
   writeMessage("error: out of memory\r\n");
+  return kStatusFailed;
+}
+
+int reportUnknownEncoding(const std::string& name) {
+  writeMessage(
+      formatted("error: unknown encoding %s; known: %s\r\n", {shownName(name), knownCharsets()}));
+  return kStatusFailed;
+}
+
+int reportNotAFolder(const std::string& folder) {
+  writeMessage(formatted("error: %s is not a folder\r\n", {shownName(folder)}));
   return kStatusFailed;
 }

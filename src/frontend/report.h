@@ -133,3 +133,9 @@ int reportNoDialog();
 
 /// Reports that the system gave no more memory; the exit status.
 int reportOutOfMemory();
+
+/// Tells that the encoding "--encoding" names is not known, and the ones that are. The status.
+int reportUnknownEncoding(const std::string& name);
+
+/// Tells that the output folder "-o" names is none. The status.
+int reportNotAFolder(const std::string& folder);

@@ -46,6 +46,12 @@ int convert(tPlan plan) {
 
 int runArguments(const std::vector<std::string>& arguments) {
   tPlan plan = planFor(arguments);
+  // The output folder as the user named it, for the messages; from the top of its file system
+  // where the run is to work in another folder than the one it was started in.
+  const std::string outputFolderNamed = plan.outputFolder;
+  if (!plan.outputFolder.empty() && (!plan.folder.empty() || platform::startedByTheDesktop())) {
+    plan.outputFolder = platform::absolutePathOf(plan.outputFolder);
+  }
   // A folder named first is a listing there.
   if (plan.request == tPlan::tRequest::syntaxError && !plan.folder.empty() &&
       platform::enterFolder(plan.folder)) {
@@ -65,8 +71,13 @@ int runArguments(const std::vector<std::string>& arguments) {
     case tPlan::tRequest::version:
       printVersion();
       return kStatusDone;
+    case tPlan::tRequest::unknownEncoding:
+      return reportUnknownEncoding(plan.encodingName);
     case tPlan::tRequest::convert:
       break;
+  }
+  if (!plan.outputFolder.empty() && !platform::isFolder(plan.outputFolder)) {
+    return reportNotAFolder(outputFolderNamed);
   }
   return convert(std::move(plan));
 }

@@ -105,25 +105,6 @@ void detachStandardStreams(posix_spawn_file_actions_t& actions) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 }
 
-std::optional<std::string> currentDirectory() {
-  std::string folder(256, '\0');
-  while (getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return std::nullopt;
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(folder.find('\0'));
-  return folder;
-}
-
-// An opener takes a name that begins with '-' for an option, and one that begins like an
-// address ("Dune: Messiah.hdb") for an address: an absolute path is neither.
-std::string absolutePathOf(const std::string& path) {
-  if (path.starts_with('/')) return path;
-  const auto folder = currentDirectory();
-  if (!folder) return "./" + path;
-  return *folder + (folder->ends_with('/') ? "" : "/") + path;
-}
-
 }  // namespace
 
 bool openWithShell(const std::string& path) {
@@ -140,6 +121,8 @@ bool openWithShell(const std::string& path) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 #endif
   std::string command = kOpenCommand;
+  // An opener takes a name that begins with '-' for an option, and one that begins like an
+  // address ("Dune: Messiah.hdb") for an address: an absolute path is neither.
   std::string argument = absolutePathOf(path);
   char* arguments[] = {command.data(), argument.data(), nullptr};
   pid_t child = 0;

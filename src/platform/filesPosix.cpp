@@ -52,6 +52,32 @@ bool nameIsTaken(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+bool isFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+namespace {
+
+std::optional<std::string> currentDirectory() {
+  std::string folder(256, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+}  // namespace
+
+std::string absolutePathOf(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  const auto folder = currentDirectory();
+  if (!folder) return "./" + path;
+  return *folder + (folder->ends_with('/') ? "" : "/") + path;
+}
+
 std::optional<tFileId> fileIdOf(const std::string& path) {
   const auto status = statusOf(path);
   if (!status) return std::nullopt;

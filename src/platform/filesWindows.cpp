@@ -75,6 +75,16 @@ bool nameIsTaken(const std::string& path) {
   return namesADevice(name) || attributesOf(name) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool isFolder(const std::string& path) {
+  const DWORD attributes = attributesOf(systemPath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string absolutePathOf(const std::string& path) {
+  const std::wstring full = fullPathOf(widened(path));
+  return full.empty() ? path : narrowed(full);
+}
+
 std::optional<tFileId> fileIdOf(const std::string& path) {
   const HANDLE handle = handleWithoutAccess(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;

@@ -88,6 +88,13 @@ std::size_t longestNameIn(std::string_view folder);
 /// True when `path` names anything at all: a file of any kind, a folder, a dangling link.
 bool nameIsTaken(const std::string& path);
 
+/// True when `path` names a folder, or a link to one.
+bool isFolder(const std::string& path);
+
+/// `path` from the top of its file system, as the current directory makes it; as it is where
+/// that directory cannot be known.
+std::string absolutePathOf(const std::string& path);
+
 /// What tells one file from another, whatever names lead to it.
 struct tFileId {
   std::uint64_t device = 0;

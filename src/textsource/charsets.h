@@ -1,22 +1,16 @@
 #pragma once
-// The encodings a markup document declares, and its text as UTF-8: UTF-8 itself, UTF-16 of
-// either order (and UTF-32 behind its mark), windows-1252, ISO-8859-1, windows-1251 and KOI8-R,
-// by our own tables, so that every system reads a document the same.
+// The encodings a markup document declares, and a text of any known encoding as UTF-8: the forms
+// of Unicode, and the encodings of bytes by our own tables, so that every system reads a text
+// the same.
 
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
-enum class tCharset {
-  utf8,
-  utf16LittleEndian,
-  utf16BigEndian,
-  utf32LittleEndian,
-  utf32BigEndian,
-  windows1252,
-  latin1,
-  windows1251,
-  koi8r,
-};
+#include "common/charsetNames.h"
+#include "textsource/decoder.h"
+#include "textsource/wideText.h"
 
 struct tDeclaredCharset {
   tCharset charset = tCharset::utf8;
@@ -30,6 +24,14 @@ struct tDeclaredCharset {
 /// declaration or a meta element near its start declares, else UTF-8, not declared.
 tDeclaredCharset charsetOf(std::span<const unsigned char> bytes);
 
-/// `bytes` as UTF-8, without a byte-order mark; a broken UTF-16 or UTF-32 character becomes
-/// U+FFFD.
+/// `bytes` as UTF-8, without a byte-order mark; a broken UTF-16 or UTF-32 character ends the text
+/// with U+FFFD, and a byte of another encoding that is no character reads as U+FFFD.
 std::string utf8Of(std::span<const unsigned char> bytes, tCharset charset);
+
+/// The charset of a form of Unicode, and the form of a charset that is one.
+tCharset charsetOf(tWideForm form);
+std::optional<tWideForm> wideFormOf(tCharset charset);
+
+/// The decoder of a text in `charset` without its byte-order mark; never for UTF-8, which is
+/// read as it is.
+std::unique_ptr<tDecoder> decoderOf(tCharset charset);

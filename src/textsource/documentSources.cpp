@@ -101,7 +101,8 @@ std::vector<std::string> notesOf(const tDeclaredCharset& charset) {
 
 }  // namespace
 
-tTextSourceResult fictionBookTextSourceOf(const tByteSource& bytes, std::uint64_t, unsigned) {
+tTextSourceResult fictionBookTextSourceOf(const tByteSource& bytes, std::uint64_t,
+                                          const tTextReading&) {
   tBytes start(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size, kZipStart.size())));
   if (!bytes.readAt(0, start)) return refused(tSourceFailure::cannotRead);
   const tWholeFile file = textOf(start) == kZipStart ? zippedFictionBook(bytes) : wholeFile(bytes);
@@ -114,7 +115,7 @@ tTextSourceResult fictionBookTextSourceOf(const tByteSource& bytes, std::uint64_
   return sourceOf(std::move(document), notesOf(charset));
 }
 
-tTextSourceResult htmlTextSourceOf(const tByteSource& bytes, std::uint64_t, unsigned) {
+tTextSourceResult htmlTextSourceOf(const tByteSource& bytes, std::uint64_t, const tTextReading&) {
   const tWholeFile file = wholeFile(bytes);
   if (!file.bytes) return file.refusal;
   tDeclaredCharset charset = charsetOf(*file.bytes);

@@ -16,8 +16,8 @@
 
 /// The text of the FictionBook book `bytes`, plain or zipped; its title its book-title.
 tTextSourceResult fictionBookTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
-                                          unsigned threads = 1);
+                                          const tTextReading& reading = {});
 
 /// The text of the web page `bytes`; its title its title element's.
 tTextSourceResult htmlTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
-                                   unsigned threads = 1);
+                                   const tTextReading& reading = {});

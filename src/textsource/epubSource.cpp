@@ -436,7 +436,7 @@ std::vector<tDocument> readGroup(const tEpubBook& book, std::size_t first, std::
 }  // namespace
 
 tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
-                                   unsigned threads) {
+                                   const tTextReading& reading) {
   tZipFailure failure;
   auto archive = tZipArchive::open(readInTurn(bytes), failure);
   if (!archive) return refused(failure);
@@ -449,7 +449,7 @@ tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostB
   std::uint64_t inflated = 0;
   for (std::size_t first = 0; first < book->documents() && size <= mostBytes;) {
     const std::size_t end = groupEnd(*book, first);
-    for (tDocument& document : readGroup(*book, first, end, threads)) {
+    for (tDocument& document : readGroup(*book, first, end, reading.threads)) {
       if (document.note) book->note(std::move(*document.note));
       inflated += document.inflated;
       if (inflated > kLargestEpubText) {

@@ -23,7 +23,7 @@
 inline constexpr std::uint64_t kLargestEpubText = std::uint64_t{1} << 30;
 
 /// The text of the EPUB book `bytes`, its title the package document's first dc:title; measured
-/// no further than shows it larger than `mostBytes`, its documents read on up to `threads`
+/// no further than shows it larger than `mostBytes`, its documents read on up to `reading`'s
 /// threads at once.
 tTextSourceResult epubTextSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
-                                   unsigned threads = 1);
+                                   const tTextReading& reading = {});

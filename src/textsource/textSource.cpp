@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/utf8.h"
+#include "textsource/charsets.h"
 #include "textsource/wideText.h"
 
 namespace {
@@ -98,27 +99,28 @@ std::function<std::optional<std::string>()> noteOfEncoding(std::shared_ptr<tUtf8
     const auto invalid = check->firstInvalid();
     if (!invalid) return std::nullopt;
     return "it is not UTF-8 (from byte " + std::to_string(textStart + *invalid) +
-           " on), its bytes are kept as they are: saved as UTF-8, it reads as written";
+           " on), its bytes are kept as they are: name its encoding with --encoding, or save "
+           "it as UTF-8, and it reads as written";
   };
 }
 
 // How much of a text's start shows what it holds.
 constexpr std::size_t kSampleSize = 4096;
 
-// UTF-16 and UTF-32 are read this many bytes at a time.
-constexpr std::size_t kWideChunk = 1 << 16;
+// A text that is decoded is read this many bytes at a time.
+constexpr std::size_t kDecodedChunk = 1 << 16;
 
-// The UTF-16 or UTF-32 text behind the mark, as UTF-8.
-class tWideReader {
+// A text of another encoding than UTF-8, as UTF-8.
+class tDecodingReader {
  public:
-  // The text of `form` from `offset` on, behind its mark or from the start.
-  tWideReader(tByteSource bytes, tWideForm form, std::uint64_t offset)
-      : bytes_(std::move(bytes)), offset_(offset), wide_(form) {}
+  // The text of `charset` from `offset` on, behind its mark or from the start.
+  tDecodingReader(tByteSource bytes, tCharset charset, std::uint64_t offset)
+      : bytes_(std::move(bytes)), offset_(offset), decoder_(decoderOf(charset)) {}
 
   // Fills all of `out`; false when the text cannot be read that far or is not of its form.
   bool read(std::span<unsigned char> out) {
     while (utf8_.size() - taken_ < out.size()) {
-      if (unread() == 0 || !readChunk()) return false;
+      if (unread() == 0 ? !finish() : !readChunk()) return false;
     }
     std::copy_n(utf8_.begin() + static_cast<std::ptrdiff_t>(taken_), out.size(), out.begin());
     taken_ += out.size();
@@ -126,8 +128,8 @@ class tWideReader {
   }
 
   // Reads the rest of the text, counting its UTF-8, or as much as shows it larger than
-  // `mostBytes`; nothing, with the failure, when it cannot be read or is not of its form to its
-  // end.
+  // `mostBytes`; nothing, with the failure, when it cannot be read or is refused by its
+  // encoding.
   std::optional<std::uint64_t> measure(std::uint64_t mostBytes, tSourceFailure& failure) {
     std::uint64_t size = 0;
     while (unread() > 0) {
@@ -139,45 +141,63 @@ class tWideReader {
       size += utf8_.size();
       utf8_.clear();
     }
-    if (!wide_.endsWhole()) {
+    if (!finish()) {
       failure = tSourceFailure::notItsForm;
       return std::nullopt;
     }
-    return size;
+    return size + utf8_.size();
   }
+
+  // Where the first byte that is no character was read as U+FFFD; nothing where none was.
+  std::optional<std::uint64_t> firstUnreadable() const { return decoder_->firstUnreadable(); }
 
  private:
   std::uint64_t unread() const { return bytes_.size - offset_; }
 
+  // Ends the text once: false where it ends on a part of a character.
+  bool finish() {
+    if (finished_) return false;
+    finished_ = true;
+    return decoder_->finish(utf8_);
+  }
+
   bool readChunk() {
     utf8_.erase(utf8_.begin(), utf8_.begin() + static_cast<std::ptrdiff_t>(taken_));
     taken_ = 0;
-    chunk_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWideChunk, unread())));
+    chunk_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kDecodedChunk, unread())));
     readFailed_ = !bytes_.readAt(offset_, chunk_);
     if (readFailed_) return false;
     offset_ += chunk_.size();
-    return wide_.add(chunk_, utf8_);
+    return decoder_->add(chunk_, utf8_);
   }
 
   tByteSource bytes_;
   std::uint64_t offset_;
-  tWideToUtf8 wide_;
+  std::unique_ptr<tDecoder> decoder_;
+  bool finished_ = false;
   std::vector<unsigned char> chunk_;
   std::vector<unsigned char> utf8_;
   std::size_t taken_ = 0;
   bool readFailed_ = false;
 };
 
-tTextSourceResult wideSource(const tByteSource& bytes, tWideForm form, std::uint64_t offset,
-                             std::uint64_t mostBytes) {
-  // Once to learn its size in UTF-8 and that it is of its form throughout, once to read it.
+// The text of `charset`, called `name` in messages, from `offset` on.
+tTextSourceResult decodedSource(const tByteSource& bytes, tCharset charset, std::string_view name,
+                                std::uint64_t offset, std::uint64_t mostBytes) {
+  // Once to learn its size in UTF-8 and that its encoding takes it throughout, once to read it.
   tTextSourceResult result;
-  const auto size = tWideReader(bytes, form, offset).measure(mostBytes, result.failure);
+  tDecodingReader measuring(bytes, charset, offset);
+  const auto size = measuring.measure(mostBytes, result.failure);
   if (!size) {
-    result.detail = form.name;
+    result.detail = name;
     return result;
   }
-  auto reader = std::make_shared<tWideReader>(bytes, form, offset);
+  if (const auto unreadable = measuring.firstUnreadable()) {
+    result.notes.push_back("some of its bytes are no characters of " + std::string(name) +
+                           " (the first at byte " + std::to_string(offset + *unreadable) +
+                           "): each reads as U+FFFD");
+  }
+  auto reader = std::make_shared<tDecodingReader>(bytes, charset, offset);
   result.source = {*size, [reader](std::span<unsigned char> out) { return reader->read(out); }};
   return result;
 }
@@ -213,15 +233,21 @@ bool isMostlyControlBytes(std::span<const unsigned char> sample) {
 
 }  // namespace
 
-tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes, unsigned) {
+tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
+                               const tTextReading& reading) {
   std::vector<unsigned char> sample(
       static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size, kSampleSize)));
   if (!bytes.readAt(0, sample)) return {};
   if (const auto form = wideFormOf(sample)) {
-    return wideSource(bytes, *form, form->markSize(), mostBytes);
+    return decodedSource(bytes, charsetOf(*form), form->name, form->markSize(), mostBytes);
   }
-  if (const auto form = unmarkedUtf16Of(sample); form && bytes.size % 2 == 0) {
-    tTextSourceResult result = wideSource(bytes, *form, 0, mostBytes);
+  const std::string_view head(reinterpret_cast<const char*>(sample.data()), sample.size());
+  const bool utf8Marked = head.starts_with(kUtf8Mark);
+  const std::optional<tCharset> chosen = utf8Marked ? std::nullopt : reading.encoding;
+  const auto chosenForm = chosen ? wideFormOf(*chosen) : std::nullopt;
+  if (chosenForm) return decodedSource(bytes, *chosen, shownNameOf(*chosen), 0, mostBytes);
+  if (const auto form = unmarkedUtf16Of(sample); !chosen && form && bytes.size % 2 == 0) {
+    tTextSourceResult result = decodedSource(bytes, charsetOf(*form), form->name, 0, mostBytes);
     result.notes.push_back(std::string("read as UTF-16, ") +
                            (form->littleEndian ? "little" : "big") +
                            "-endian, as its bytes show; it has no byte-order mark");
@@ -231,9 +257,11 @@ tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes
   if (bytes.size <= mostBytes && isMostlyControlBytes(sample)) {
     return {std::nullopt, tSourceFailure::notText};
   }
+  if (chosen && *chosen != tCharset::utf8) {
+    return decodedSource(bytes, *chosen, shownNameOf(*chosen), 0, mostBytes);
+  }
   // UTF-8 behind its mark: the text is what follows the mark.
-  const std::string_view head(reinterpret_cast<const char*>(sample.data()), sample.size());
-  const std::uint64_t text = head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  const std::uint64_t text = utf8Marked ? kUtf8Mark.size() : 0;
   auto check = std::make_shared<tUtf8Check>();
   return {tTextSource{bytes.size - text, readerFrom(bytes, text, check), std::nullopt,
                       noteOfEncoding(check, text)},

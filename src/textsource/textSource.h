@@ -9,9 +9,19 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/charsetNames.h"
 
 /// The largest markup document read: an EPUB's document inflated, a FictionBook, an HTML file.
 inline constexpr std::uint64_t kLargestMarkupDocument = 64 << 20;
+
+/// How a run reads its books' texts.
+struct tTextReading {
+  /// The threads a book of many documents may be read on.
+  unsigned threads = 1;
+  /// The encoding of the texts that start with no byte-order mark, as the user names it;
+  /// nothing where their bytes tell.
+  std::optional<tCharset> encoding = std::nullopt;
+};
 
 /// A book's text: its size in bytes, and a reader that gives exactly that many; the title the
 /// book gives itself, where it does.
@@ -52,10 +62,12 @@ struct tTextSourceResult {
 /// The text file `bytes`: its bytes as they are, behind UTF-8's byte-order mark where it starts
 /// with one, with a note once it is read where they are not UTF-8 throughout; or, where it starts
 /// with the byte-order mark of UTF-16 or UTF-32 of either order, the same text as UTF-8 without the
-/// mark, read once to measure it. A text whose start shows UTF-16 without a mark (a NUL in one byte
-/// of most units) is read so, with a note; one whose start is mostly control bytes is no text
-/// (`notText`). A text that shows itself larger than `mostBytes` is measured no further: its size
-/// is then above `mostBytes`, and the reader is not to be used. A text is read on one thread,
-/// whatever `threads` a book of another kind may be read on.
+/// mark, read once to measure it. A text with no mark is read in the encoding `reading` names,
+/// where it names one, with a note where some bytes are no characters of it; else, where its start
+/// shows UTF-16 without a mark (a NUL in one byte of most units), so, with a note. A text whose
+/// start is mostly control bytes is no text (`notText`), unless it is read as UTF-16 or UTF-32. A
+/// text that shows itself larger than `mostBytes` is measured no further: its size is then above
+/// `mostBytes`, and the reader is not to be used. A text is read on one thread, whatever threads
+/// a book of another kind may be read on.
 tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
-                               unsigned threads = 1);
+                               const tTextReading& reading = {});

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textsource/decoder.h"
+
 /// A text's form as its byte-order mark announces it: its units' size, their byte order, and
 /// the form's name ("UTF-16", "UTF-32").
 struct tWideForm {
@@ -33,17 +35,17 @@ inline constexpr std::size_t kLongestWideMark = 4;
 /// not start with one. UTF-32's little-endian mark starts with UTF-16's, and is UTF-32's.
 std::optional<tWideForm> wideFormOf(std::span<const unsigned char> text);
 
-/// Turns the units of one form into UTF-8, piece by piece, pieces cut anywhere.
-class tWideToUtf8 {
+/// Turns the units of one form into UTF-8: a surrogate without its pair or a unit that is no
+/// character refuses the text, and so does an end on part of a unit or on a surrogate waiting for
+/// its pair.
+class tWideToUtf8 final : public tDecoder {
  public:
   explicit tWideToUtf8(tWideForm form) : form_(form) {}
 
-  /// Appends the UTF-8 of `piece` to `utf8`, as far as its characters are whole; false at a
-  /// surrogate without its pair or a unit that is no character.
-  bool add(std::span<const unsigned char> piece, std::vector<unsigned char>& utf8);
-  /// True when the text ends on a whole character: no part of a unit, no surrogate waiting for
-  /// its pair.
-  bool endsWhole() const { return pendingBytes_ == 0 && highSurrogate_ == 0; }
+  bool add(std::span<const unsigned char> piece, std::vector<unsigned char>& utf8) override;
+  bool finish(std::vector<unsigned char>&) override {
+    return pendingBytes_ == 0 && highSurrogate_ == 0;
+  }
 
  private:
   bool addUnit(std::uint32_t unit, std::vector<unsigned char>& utf8);

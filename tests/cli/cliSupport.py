@@ -62,6 +62,9 @@ USAGE = lines(
     b"   \"trevanto --skip-existing ...\" for passing over books older than their .hdb.\r\n"
     b"   \"trevanto --owner <owner> <book> ...\" for the owner said: every further\r\n"
     b"                       argument is a book. \"--\" ends the options.\r\n"
+    b"   \"trevanto --encoding <name> ...\" for reading texts without a byte-order mark\r\n"
+    b"                       in that encoding (windows-1252, GBK, Big5, Shift_JIS ...).\r\n"
+    b"   \"trevanto -o <folder> ...\"  for writing the .hdb files into that folder.\r\n"
     b"\r\n"
 )
 SYNTAX_ERROR = lines(b"\r\n Your command syntax is incorrect.\r\n")
@@ -143,6 +146,41 @@ REASON = b"\0reason\0"
 def output_pattern(expected):
     """A pattern that matches `expected`, each REASON in it standing for a reason."""
     return b"[^\r\n]+".join(re.escape(part) for part in expected.split(REASON))
+
+
+# The names "--encoding" takes, each with the Python codec that reads a text as the program is
+# to read it.
+ENCODINGS = {
+    "windows-1252": "cp1252",
+    "ISO-8859-1": "latin-1",
+    "ISO-8859-15": "iso8859_15",
+    "windows-1251": "cp1251",
+    "KOI8-R": "koi8_r",
+    "GBK": "gbk",
+    "GB18030": "gb18030",
+    "Big5": "cp950",
+    "Shift_JIS": "cp932",
+}
+
+
+def every_character(codec):
+    """The bytes of a text in `codec` that holds each character it reads from one byte above
+    ASCII or from two bytes, and for GB18030 four-byte characters through the Basic
+    Multilingual Plane and beyond, 64 to a line."""
+    codes = [bytes([byte]) for byte in range(0x80, 0x100)]
+    codes += [bytes([lead, trail]) for lead in range(0x81, 0xFF) for trail in range(0x40, 0xFF)]
+    if codec == "gb18030":
+        codes += ["".join(map(chr, range(start, start + 40000, 97))).encode(codec)
+                  for start in (0x80, 0x10000, 0xE0000)]
+    characters = []
+    for code in codes:
+        try:
+            characters.append(code.decode(codec))
+        except UnicodeDecodeError:
+            pass
+    text = "".join(characters)
+    text = "\n".join(text[at:at + 64] for at in range(0, len(text), 64))
+    return text.encode(codec)
 
 
 def sample_book(name=b"Sample Book", text=b"Hello, hello world.\n"):

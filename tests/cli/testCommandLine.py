@@ -251,10 +251,48 @@ class Options(CliTestCase):
         result = self.run_trevanto("a.pdb", "t.txt")
         self.assertEqual(result.stdout, created("a.hdb") + EOL + created("t.hdb") + summary(2, 0))
 
+    def test_an_output_folder_takes_every_hdb_file_and_kept_intermediate(self):
+        os.mkdir(self.path("out"))
+        os.mkdir(self.path("Books"))
+        self.write("Books/a.pdb", sample_book())
+        self.write("notes.txt", TEXT)
+        self.write("keptpdb.txt", TEXT)
+        result = self.run_trevanto("-o", "out", "Books/a.pdb", "notes.txt", "keptpdb.txt")
+        self.assertEqual((result.stdout, result.status),
+                         (created("out/a.hdb") + EOL + created("out/notes.hdb") + EOL
+                          + created("out/keptpdb.hdb") + summary(3, 0), 0))
+        self.assertEqual(self.files(self.path("out")),
+                         ["a.hdb", "keptpdb.hdb", "keptpdb.pdb", "notes.hdb"])
+        self.assertEqual(self.files(), ["Books", "keptpdb.txt", "notes.txt", "out"])
+        self.assertEqual(self.files(self.path("Books")), ["a.pdb"])
+        # The other spellings, with a key word: the books already converted are found there.
+        result = self.run_trevanto("--output=out/", "--skip-existing", "all")
+        passed_over = lines(b"note: out/%s is newer than its book, which is passed over\r\n")
+        self.assertEqual((result.stdout, result.status),
+                         (passed_over.replace(b"%s", b"keptpdb.hdb")
+                          + passed_over.replace(b"%s", b"notes.hdb")
+                          + lines(b"books converted: 0, not converted: 0, passed over: 2\r\n"), 0))
+        # A folder named: the run works there, and the output folder stays the one named.
+        os.remove(self.path("out/a.hdb"))
+        result = self.run_trevanto("-o=out", "Books")
+        self.assertEqual((result.stdout.endswith(summary(1, 0)), result.status), (True, 0))
+        self.assertEqual(self.files(self.path("Books")), ["a.pdb"])
+        self.assertIn("a.hdb", self.files(self.path("out")))
+
+    def test_an_output_folder_that_is_none_is_refused_before_any_book(self):
+        self.write("notes.txt", TEXT)
+        for folder in ["gone", "notes.txt"]:
+            with self.subTest(folder):
+                result = self.run_trevanto("-o", folder, "notes.txt")
+                self.assertEqual((result.stdout, result.status),
+                                 (lines(f"error: {folder} is not a folder\r\n".encode()), 1))
+                self.assertEqual(self.files(), ["notes.txt"])
+
     def test_what_is_no_option_book_key_word_or_folder_stays_a_syntax_error(self):
         self.write("-q", b"a file, no folder")
         for arguments in [["nothing", "Owner"], ["-q", "Owner"], ["--", "-q"], ["--owner"],
-                          ["-x", "a.pdb"]]:
+                          ["-x", "a.pdb"], ["-o"], ["-o=", "a.pdb"], ["--encoding"],
+                          ["--encoding", "", "a.pdb"]]:
             with self.subTest(arguments=arguments):
                 result = self.run_trevanto(*arguments)
                 self.assertTrue(result.stdout.startswith(SYNTAX_ERROR + USAGE), result.stdout)

@@ -174,11 +174,11 @@ class DebianPackage(PackagingTestCase):
             offered[words] = sorted(shown[:-1])
         self.assertEqual(offered["trevanto al"], ["all", "allbooks", "allpdb", "alltxt"])
         self.assertEqual(offered["trevanto -"],
-                         ["--", "--help", "--owner", "--quiet", "--skip-existing", "--version",
-                          "-h", "-q"])
+                         ["--", "--encoding", "--help", "--output", "--owner", "--quiet",
+                          "--skip-existing", "--version", "-h", "-o", "-q"])
         self.assertEqual(offered["trevanto "],
-                         ["--", "--help", "--owner", "--quiet", "--skip-existing", "--version",
-                          "-h", "-q", "a.pdb",
+                         ["--", "--encoding", "--help", "--output", "--owner", "--quiet",
+                          "--skip-existing", "--version", "-h", "-o", "-q", "a.pdb",
                           "all", "allbooks", "allpdb",
                           "alltxt", "b.txt", "d.fb2.zip", "e.HTML"])
         self.assertEqual(offered["trevanto a.pdb Reader "],

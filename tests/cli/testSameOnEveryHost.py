@@ -1,6 +1,7 @@
 """A build for another host (big-endian, 32-bit, Windows) against the x86-64 Linux program: the
-same texts, databases, EPUB books and batches give the same output, status and files, byte for
-byte; on Windows, whose lines end in CR LF, the same lines. The x86-64 program is
+same texts (in every encoding "--encoding" names), databases, EPUB books and batches give the
+same output, status and files, byte for byte; on Windows, whose lines end in CR LF, the same
+lines. The x86-64 program is
 TREVANTO_REFERENCE_BINARY; exits with 77 where there is none, or where this build is that
 program itself."""
 
@@ -171,6 +172,12 @@ class SameOnEveryHost(CliTestCase):
         for name, text in texts().items():
             with self.subTest(name):
                 self.assert_same({name.split()[-1]: text}, name.split()[-1])
+
+    def test_every_encoding_reads_its_text_the_same(self):
+        for encoding, codec in cliSupport.ENCODINGS.items():
+            with self.subTest(encoding):
+                self.assert_same({"bookpdb.txt": cliSupport.every_character(codec)},
+                                 "--encoding", encoding, "bookpdb.txt")
 
     def test_every_database_gives_the_same_hdb_file_or_message(self):
         for name, database in databases().items():

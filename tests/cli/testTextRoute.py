@@ -201,7 +201,8 @@ class MarkedTexts(CliTestCase):
         result = self.run_trevanto("latinpdb.txt")
         self.assertEqual((result.stdout, result.status),
                          (lines(b"note: latinpdb.txt: it is not UTF-8 (from byte 3 on), its bytes "
-                                b"are kept as they are: saved as UTF-8, it reads as written\r\n")
+                                b"are kept as they are: name its encoding with --encoding, or "
+                                b"save it as UTF-8, and it reads as written\r\n")
                           + EOL + created("latinpdb.hdb"), 0))
         self.assertEqual(self.decoded_bytes("latinpdb.pdb"), text)
 

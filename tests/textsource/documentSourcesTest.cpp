@@ -114,11 +114,11 @@ TEST(DocumentSources, ABookLargerThanADocumentMayBeIsRefusedUnread) {
                            return true;
                          }};
   for (const auto source : {fictionBookTextSourceOf, htmlTextSourceOf}) {
-    EXPECT_EQ(readSource(source(huge, 1 << 20, 1)).text, "[invalid: it is larger than 64 MiB]");
+    EXPECT_EQ(readSource(source(huge, 1 << 20, {})).text, "[invalid: it is larger than 64 MiB]");
   }
   const tByteSource unreadable{100, [](std::uint64_t, std::span<unsigned char>) { return false; }};
   for (const auto source : {fictionBookTextSourceOf, htmlTextSourceOf}) {
-    EXPECT_EQ(readSource(source(unreadable, 1 << 20, 1)).text, "[cannot read: ]");
+    EXPECT_EQ(readSource(source(unreadable, 1 << 20, {})).text, "[cannot read: ]");
   }
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 tRead readBook(const tTestBytes& book, std::uint64_t most = 1 << 20, unsigned threads = 1) {
-  return readSource(epubTextSourceOf(memorySource(book), most, threads));
+  return readSource(epubTextSourceOf(memorySource(book), most, {threads}));
 }
 
 tEpubBuilder twoChapters() {

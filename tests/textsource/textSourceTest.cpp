@@ -188,8 +188,8 @@ TEST(TextSource, ATextNotUtf8ThroughoutIsToldOnceReadWhereverItsPiecesEnd) {
         EXPECT_EQ(note, std::nullopt) << test.what << ", pieces of " << piece;
       } else {
         EXPECT_EQ(note, "it is not UTF-8 (from byte " + std::to_string(*test.firstInvalid) +
-                            " on), its bytes are kept as they are: saved as UTF-8, it reads as "
-                            "written")
+                            " on), its bytes are kept as they are: name its encoding with "
+                            "--encoding, or save it as UTF-8, and it reads as written")
             << test.what << ", pieces of " << piece;
       }
     }

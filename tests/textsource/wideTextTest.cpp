@@ -54,7 +54,7 @@ std::optional<tBytes> utf8Of(const tBytes& bytes, tWideForm form, std::size_t st
     const std::size_t length = std::min(step, bytes.size() - at);
     if (!converter.add(std::span(bytes).subspan(at, length), utf8)) return std::nullopt;
   }
-  if (!converter.endsWhole()) return std::nullopt;
+  if (!converter.finish(utf8)) return std::nullopt;
   return utf8;
 }
 
