@@ -121,13 +121,14 @@ tOpened openedAs(int fd) {
 }
 
 // Where the system names every open file in /proc, a file is opened for reading through the
-// handle that told its kind: no other file can take its name in between.
+// handle that told its kind: no other file can take its name in between. Nothing where that
+// cannot be done, for whatever reason: /proc missing, hidden or closed to this user, or the file
+// itself unreadable, which the way without /proc tells by its own cause.
 std::optional<int> reopenForReading(int pathOnly) {
   const std::string name = "/proc/self/fd/" + std::to_string(pathOnly);
   const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) return fd;
-  if (errno == ENOENT) return std::nullopt;
-  return -1;
+  if (fd < 0) return std::nullopt;
+  return fd;
 }
 
 // Without such handles: the name is looked at, opened without waiting, and looked at again.
@@ -160,10 +161,8 @@ tOpened openRegularFile(const std::string& path) {
     return {tOpened::tKind::notRegular, nullptr, {}};
   }
   const std::optional<int> fd = reopenForReading(pathOnly);
-  tOpened failed{tOpened::tKind::failed, nullptr, fd && *fd < 0 ? lastFailure() : ""};
   close(pathOnly);
   if (!fd) return openCheckingTwice(path);
-  if (*fd < 0) return failed;
   return openedAs(*fd);
 #else
   return openCheckingTwice(path);
