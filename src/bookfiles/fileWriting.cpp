@@ -78,26 +78,26 @@ tStepResult cannotWrite(std::string reason) {
   return {tOutcome::cannotWriteHdb, std::move(reason)};
 }
 
-// Gives the file written the name `path`: where the caller found none there, only when none
-// has arrived since; a file there that is not the one the caller judged is judged now.
+// Gives the file written the name `path`: over the file the caller judged, where that is still
+// there, else only where the name is free. A file that took the name since is never replaced:
+// it is refused as any such file is (one this run made), or as one that arrived.
 tStepResult giveName(tTemporaryFile& file, const std::string& path,
                      const std::optional<platform::tFileId>& judged,
                      const tRefusalOfFound& refusalOfFound) {
-  if (!judged) {
-    switch (file.moveToNewName(path)) {
-      case platform::tCreateResult::created:
-        return {};
-      case platform::tCreateResult::failed:
-        return cannotWrite(platform::lastFailure());
-      case platform::tCreateResult::alreadyExists:
-        break;
-    }
+  if (judged && platform::fileIdOf(path) == judged) {
+    if (!file.replace(path)) return cannotWrite(platform::lastFailure());
+    return {};
   }
-  if (!judged || platform::fileIdOf(path) != judged) {
-    if (auto refused = refusalOfFound()) return std::move(*refused);
+  switch (file.moveToNewName(path)) {
+    case platform::tCreateResult::created:
+      return {};
+    case platform::tCreateResult::failed:
+      return cannotWrite(platform::lastFailure());
+    case platform::tCreateResult::alreadyExists:
+      break;
   }
-  if (!file.replace(path)) return cannotWrite(platform::lastFailure());
-  return {};
+  if (auto refused = refusalOfFound()) return std::move(*refused);
+  return {tOutcome::arrived, {}};
 }
 
 // More threads than this gain nothing: the disk takes the flushes one after the other.

@@ -109,9 +109,9 @@ class tCommitGroup {
 /// `path` only once every byte is written and on the disk, so that `path` is never left partly
 /// written, not even by a crash. The file keeps the privacy of `source` (platform::keepPrivacy).
 /// The caller judged the file it found named `path`, `judged`, or found none: the new file
-/// replaces that file, and never another one that took the name since, as a file that arrived
-/// or one of a file written before in the same group, unless `refusalOfFound` judges it
-/// replaceable too; where there was none, the new file takes the name only where it is free.
+/// replaces that file, where it is still there, and never another one that took the name since:
+/// such a file is refused as `refusalOfFound` refuses it (one of a file written before in the
+/// same group), else as `arrived`; the new file takes a name that is free only where it still is.
 /// `produce` returns false to give up, for a reason of its own: the outcome is then
 /// `cannotWriteHdb` without one. On any outcome but `done`, nothing is left behind and `path` keeps
 /// what it had. With a `group`, `done` means the file is written and waits in the group, which says

@@ -49,6 +49,8 @@ enum class tOutcome {
   writeProtected,
   /// The name the intermediate is to be kept under is taken.
   intermediateTaken,
+  /// A file took the HDB file's name while the run wrote it: not the run's to replace.
+  arrived,
   // Writing.
   /// The HDB file could not be written.
   cannotWriteHdb,

@@ -111,6 +111,9 @@ constexpr tMessage messageOf(tOutcome outcome) {
               kNotConverted};
     case tOutcome::writeProtected:
       return {"error: %s is write-protected\r\n", tShownName::output, false, kNotConverted};
+    case tOutcome::arrived:
+      return {"error: %s appeared while the run wrote it, and is kept\r\n", tShownName::output,
+              false, kNotConverted};
     case tOutcome::intermediateTaken:
       return {"error: %s already exists\r\n", tShownName::intermediate, false, kNotConverted};
     case tOutcome::cannotWriteHdb:

@@ -71,20 +71,36 @@ TEST_F(FileWriting, AFailedReplacementKeepsTheTargetAndRemovesTheTemporaryFile) 
   EXPECT_FALSE(nowhere.result.reason.empty());
 }
 
-TEST_F(FileWriting, ANewFileNeverReplacesOneThatArrivedUnlessThatOneIsJudgedReplaceable) {
-  // The caller found no file; one arrived before the new file took the name.
+TEST_F(FileWriting, ANewFileNeverReplacesOneThatArrived) {
+  // The caller found no file; one arrived before the new file took the name. It is refused as
+  // the caller refuses it, or else as one that arrived, however replaceable it looks.
   writeFile("arrived.hdb", {9});
   const tWritten refused = writeOver("arrived.hdb", tTestBytes{1}, false, tOutcome::writeProtected);
   EXPECT_EQ(refused.result.outcome, tOutcome::writeProtected);
   EXPECT_FALSE(refused.held);
+  EXPECT_EQ(writeOver("arrived.hdb", tTestBytes{1}, false).result.outcome, tOutcome::arrived);
   EXPECT_EQ(readFile("arrived.hdb"), tTestBytes{9});
   EXPECT_EQ(listing(), std::vector<std::string>{"arrived.hdb"});
 
-  EXPECT_EQ(writeOver("arrived.hdb", tTestBytes{1}, false).result.outcome, tOutcome::done);
-  EXPECT_EQ(readFile("arrived.hdb"), tTestBytes{1});
+  // The file the caller judged, replaced meanwhile by another, is not replaced either.
+  const auto judged = platform::fileIdOf("arrived.hdb");
+  // Moved aside rather than removed, so that the new file cannot take its number.
+  std::filesystem::rename("arrived.hdb", "aside.hdb");
+  writeFile("other.hdb", {8});
+  std::filesystem::rename("other.hdb", "arrived.hdb");
+  const tWritten late = writeFileOver(
+      "arrived.hdb", "", judged,
+      [](const tByteSink& sink) {
+        sink(tTestBytes{1});
+        return true;
+      },
+      [] { return std::nullopt; });
+  EXPECT_EQ(late.result.outcome, tOutcome::arrived);
+  EXPECT_EQ(readFile("arrived.hdb"), tTestBytes{8});
+
   EXPECT_EQ(writeOver("new.hdb", tTestBytes{2}, false).result.outcome, tOutcome::done);
   EXPECT_EQ(readFile("new.hdb"), tTestBytes{2});
-  EXPECT_EQ(listing(), (std::vector<std::string>{"arrived.hdb", "new.hdb"}));
+  EXPECT_EQ(listing(), (std::vector<std::string>{"arrived.hdb", "aside.hdb", "new.hdb"}));
 }
 
 TEST_F(FileWriting, AWriterThatGivesUpLeavesTheTargetAsItWas) {
@@ -235,14 +251,14 @@ TEST_F(FileWriting, FilesOfAGroupTakeTheirNamesOnlyWhenTheGroupIsCommitted) {
 }
 
 TEST_F(FileWriting, AFileOfAGroupThatCannotTakeItsNameFailsAloneAndLeavesNothing) {
-  std::filesystem::create_directory("folder.hdb");
+  // A folder that took the name while the group waited.
   tCommitGroup group;
   writeIntoGroup(group, "folder.hdb", {1});
   writeIntoGroup(group, "good.hdb", {2});
+  std::filesystem::create_directory("folder.hdb");
   const std::vector<tStepResult> results = group.commit();
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0].outcome, tOutcome::cannotWriteHdb);
-  EXPECT_FALSE(results[0].reason.empty());
+  EXPECT_EQ(results[0].outcome, tOutcome::arrived);
   EXPECT_EQ(results[1].outcome, tOutcome::done);
   EXPECT_EQ(listing(), (std::vector<std::string>{"folder.hdb", "good.hdb"}));
 }

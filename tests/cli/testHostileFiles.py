@@ -416,6 +416,30 @@ class WriteProtected(CliTestCase):
         self.assertEqual(self.read("book.hdb"), b"the old HDB file")
         self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
 
+    @unittest.skipIf(cliSupport.PREFIX or not shutil.which("strace"),
+                     "strace stops the native program midway")
+    def test_a_file_or_a_link_planted_while_the_group_waits_is_kept(self):
+        for name in ["a.pdb", "b.pdb", "c.pdb"]:
+            self.write(name, sample_book())
+        self.write("elsewhere", b"another file")
+
+        def plant():
+            self.write("a.hdb", b"planted")
+            os.symlink("elsewhere", self.path("b.hdb"))
+
+        # Stopped as it opens the third book, the HDB files of the first two waiting in the
+        # group under their temporary names.
+        result = self.run_paused(["a.pdb", "b.pdb", "c.pdb"], "c.pdb", "openat", plant)
+        appeared = lines(b"error: %s appeared while the run wrote it, and is kept\r\n")
+        self.assertEqual((result.stdout, result.status),
+                         (appeared.replace(b"%s", b"a.hdb") + appeared.replace(b"%s", b"b.hdb")
+                          + created("c.hdb") + summary(1, 2, "a.pdb", "b.pdb"), 1))
+        self.assertEqual(self.read("a.hdb"), b"planted")
+        self.assertEqual(os.readlink(self.path("b.hdb")), "elsewhere")
+        self.assertEqual(self.read("elsewhere"), b"another file")
+        self.assertEqual(self.files(), ["a.hdb", "a.pdb", "b.hdb", "b.pdb", "c.hdb", "c.pdb",
+                                        "elsewhere"])
+
     def test_a_batch_passes_over_it(self):
         self.write("a.pdb", sample_book())
         self.write("z.txt", b"A text.\r\n")
@@ -464,10 +488,13 @@ class FoldersThatCannotBeWritten(CliTestCase):
 @unittest.skipIf(cliSupport.PREFIX, "two runs at once, many times over: native programs only")
 class TwoRunsInOneFolder(CliTestCase):
     def test_two_batches_at_once_take_no_file_of_the_other_for_their_own(self):
-        # Each run replaces the other's HDB files; the file systems give a freed file's number to
-        # the next new file, which must not pass for one this run made.
+        # Each run replaces the HDB files it found, and keeps those the other made meanwhile; the
+        # file systems give a freed file's number to the next new file, which must not pass for
+        # one this run made.
         for number in range(30):
             self.write(f"book{number:02}.pdb", sample_book())
+        self.run_trevanto("all")
+        converted = self.read("book00.hdb")
         for attempt in range(10):
             runs = [subprocess.Popen([cliSupport.BINARY, "all"], cwd=self.work,
                                      env=self.environment(), stdin=subprocess.DEVNULL,
@@ -475,9 +502,13 @@ class TwoRunsInOneFolder(CliTestCase):
             for run in runs:
                 stdout, _ = run.communicate(timeout=120)
                 with self.subTest(attempt=attempt):
-                    self.assertEqual(run.returncode, 0, stdout)
+                    self.assertIn(run.returncode, (0, 1), stdout)
                     self.assertNotIn(b"already made", stdout)
-                    self.assertEqual(stdout.count(lines(b" created.\r\n")), 30)
+                    told = (stdout.count(lines(b" created.\r\n"))
+                            + stdout.count(lines(b" appeared while the run wrote it, and is kept\r\n")))
+                    self.assertEqual(told, 30, stdout)
+            for number in range(30):
+                self.assertEqual(self.read(f"book{number:02}.hdb"), converted)
 
 
 class NamesThatLookLikeOptionsOrAddresses(CliTestCase):
