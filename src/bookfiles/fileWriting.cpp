@@ -195,13 +195,30 @@ bool tCommitGroup::full() const {
          (!waiting_.empty() && std::chrono::steady_clock::now() - firstCame_ >= bounds_.wait);
 }
 
+void tCommitGroup::syncFoldersOf(std::vector<tStepResult>& results) const {
+  // Each folder once; a file named there is on the disk only once its folder is.
+  std::vector<std::pair<std::string_view, std::optional<std::string>>> folders;
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    if (results[i].outcome != tOutcome::done) continue;
+    const std::string_view folder = folderOf(waiting_[i].path);
+    auto synced = std::find_if(folders.begin(), folders.end(),
+                               [&](const auto& entry) { return entry.first == folder; });
+    if (synced == folders.end()) {
+      folders.emplace_back(folder, platform::syncFolderOf(waiting_[i].path)
+                                       ? std::nullopt
+                                       : std::optional(platform::lastFailure()));
+      synced = std::prev(folders.end());
+    }
+    if (synced->second) results[i] = cannotWrite(*synced->second);
+  }
+}
+
 std::vector<tStepResult> tCommitGroup::commit() {
   std::vector<std::FILE*> streams;
   for (const tWaitingFile& waiting : waiting_) streams.push_back(waiting.stream.get());
   std::vector<std::optional<std::string>> failures(streams.size());
   if (!platform::syncFileSystemsOf(streams)) failures = syncSideBySide(streams);
   std::vector<tStepResult> results;
-  std::vector<std::string_view> folders;
   for (std::size_t i = 0; i < waiting_.size(); ++i) {
     tWaitingFile& waiting = waiting_[i];
     if (std::fclose(waiting.stream.release()) != 0 && !failures[i]) {
@@ -212,12 +229,8 @@ std::vector<tStepResult> tCommitGroup::commit() {
       continue;
     }
     results.push_back(giveName(waiting.file, waiting.path, waiting.judged, waiting.refusalOfFound));
-    const std::string_view folder = folderOf(waiting.path);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-      folders.push_back(folder);
-    }
   }
-  for (const std::string_view folder : folders) platform::syncFolderOf(std::string(folder));
+  syncFoldersOf(results);
   waiting_.clear();
   bytes_ = 0;
   return results;
@@ -251,6 +264,7 @@ tWritten writeFileOver(const std::string& path, const std::string& source,
   }
   tStepResult named = giveName(temporary->file, path, judged, refusalOfFound);
   if (named.outcome != tOutcome::done) return {std::move(named), std::nullopt};
-  platform::syncFolderOf(path);
+  // Named, it is the run's own whatever the disk did with its name.
+  if (!platform::syncFolderOf(path)) return {cannotWrite(platform::lastFailure()), std::move(held)};
   return {{}, std::move(held)};
 }

@@ -90,7 +90,8 @@ class tCommitGroup {
   bool empty() const;
   bool full() const;
   /// Flushes every file of the group, gives each its name in the order they came, and flushes
-  /// their folders; the result of each, in that order. The group is empty again.
+  /// their folders; the result of each, in that order: a file whose folder could not be
+  /// flushed has its name, but is told as not written. The group is empty again.
   std::vector<tStepResult> commit();
 
  private:
@@ -98,6 +99,10 @@ class tCommitGroup {
                                 const std::optional<platform::tFileId>&,
                                 const std::function<bool(const tByteSink&)>&,
                                 const tRefusalOfFound&, tCommitGroup*);
+
+  // Flushes the folder of each file of `results` that took its name, each folder once; where
+  // that fails, the file's result is that failure.
+  void syncFoldersOf(std::vector<tStepResult>& results) const;
 
   tBounds bounds_;
   std::vector<tWaitingFile> waiting_;

@@ -54,8 +54,10 @@ tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std:
   if (intermediate.moveToNewName(name) != platform::tCreateResult::created) {
     return {tOutcome::cannotKeepIntermediate, platform::lastFailure()};
   }
-  platform::syncFolderOf(name);
+  const bool synced = platform::syncFolderOf(name);
+  const std::string failure = synced ? std::string() : platform::lastFailure();
   if (auto held = platform::holdFile(name)) run.filesMade.add(std::move(*held), maker);
+  if (!synced) return {tOutcome::cannotKeepIntermediate, failure};
   return {};
 }
 

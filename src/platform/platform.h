@@ -182,8 +182,11 @@ bool replaceFile(const std::string& from, const std::string& to);
 /// `alreadyExists` leaves both as they were.
 tCreateResult moveToNewName(const std::string& from, const std::string& to);
 
-/// Waits until the disk holds the names that files in the folder of `path` were given.
-void syncFolderOf(const std::string& path);
+/// Waits until the disk holds the names that files in the folder of `path` were given; false,
+/// with the system's reason, where the disk failed to. A folder that the system or its file
+/// system cannot flush, or this user cannot open, counts as flushed: its files are complete in
+/// place all the same.
+bool syncFolderOf(const std::string& path);
 
 /// Removes the temporary file `path`.
 void removeTemporaryFile(const std::string& path);

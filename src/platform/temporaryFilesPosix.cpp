@@ -125,14 +125,17 @@ bool syncFileSystemsOf(std::span<std::FILE* const> streams) {
 }
 
 // The folder that holds `path`'s name: a moved name reaches the disk with its folder.
-void syncFolderOf(const std::string& path) {
+bool syncFolderOf(const std::string& path) {
   const std::size_t start = startOfLastName(path);
   const std::string folder = start == 0 ? "." : path.substr(0, start);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // Some file systems cannot sync a folder; the file itself is complete in place all the same.
-  fsync(fd);
+  if (fd < 0) return true;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP ||
+                      errno == EOPNOTSUPP || errno == EROFS;
+  const int failure = errno;
   close(fd);
+  errno = failure;
+  return synced;
 }
 
 namespace {

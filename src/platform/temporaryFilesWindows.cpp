@@ -97,7 +97,9 @@ bool syncFileSystemsOf(std::span<std::FILE* const>) {
 }
 
 // Every move is written through to the disk, its folder with it.
-void syncFolderOf(const std::string&) {}
+bool syncFolderOf(const std::string&) {
+  return true;
+}
 
 bool replaceFile(const std::string& from, const std::string& to) {
   const std::wstring source = systemPath(from);

@@ -24,7 +24,7 @@ import sys
 import unittest
 
 import cliSupport
-from cliSupport import EOL, CliTestCase, build_pdb, doc_header, lines
+from cliSupport import EOL, CliTestCase, build_pdb, doc_header, lines, summary
 
 PAGE = 4096
 KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "syncfs", "close", "rename", "renameat2",
@@ -330,6 +330,22 @@ class FlushedInGroups(Traced):
         # Several books named, by the same steps; the HDB files there are replaced.
         self.assertEqual(self.flushes_and_names(["b000.pdb", "z.txt", "b001.pdb"]),
                          ["syncfs", "rename", "rename", "rename", "fsync"])
+
+    def test_a_folder_that_cannot_be_flushed_makes_its_books_errors(self):
+        for name in ["a.pdb", "b.pdb"]:
+            self.write(name, large_book(1))
+        self.write("t.txt", words(200, 3))
+        failed = lines(b"error: cannot write %s: Input/output error\r\n")
+        cases = {
+            "a group": (["all"], failed.replace(b"%s", b"a.hdb") + failed.replace(b"%s", b"b.hdb")
+                        + EOL + failed.replace(b"%s", b"t.hdb")
+                        + summary(0, 3, "a.pdb", "b.pdb", "t.txt"), 1),
+            "one book": (["t.txt"], EOL + failed.replace(b"%s", b"t.hdb"), 1),
+        }
+        for case, (arguments, stdout, status) in cases.items():
+            with self.subTest(case):
+                result = self.traced(arguments, inject="fsync:error=EIO")
+                self.assertEqual((result.stdout, result.returncode), (stdout, status))
 
 
 class KeptIntermediate(Traced):
