@@ -104,14 +104,14 @@ tStepResult giveName(tTemporaryFile& file, const std::string& path,
 constexpr std::size_t kMostFlushingThreads = 8;
 
 // Each file's own flush, several side by side; the system's reason for each that failed.
-std::vector<std::optional<std::string>> syncSideBySide(std::span<std::FILE* const> streams) {
-  std::vector<std::optional<std::string>> failures(streams.size());
+std::vector<std::optional<std::string>> syncSideBySide(std::span<const std::string> paths) {
+  std::vector<std::optional<std::string>> failures(paths.size());
   auto flushEvery = [&](std::size_t first, std::size_t step) {
-    for (std::size_t i = first; i < streams.size(); i += step) {
-      if (!platform::syncToDisk(streams[i])) failures[i] = platform::lastFailure();
+    for (std::size_t i = first; i < paths.size(); i += step) {
+      if (!platform::syncFileToDisk(paths[i])) failures[i] = platform::lastFailure();
     }
   };
-  const std::size_t threadCount = std::min(kMostFlushingThreads, streams.size());
+  const std::size_t threadCount = std::min(kMostFlushingThreads, paths.size());
   std::vector<std::thread> threads;
   try {
     for (std::size_t t = 1; t < threadCount; ++t) threads.emplace_back(flushEvery, t, threadCount);
@@ -176,8 +176,7 @@ bool closeWritten(tStream file, bool toDisk) {
 }
 
 struct tWaitingFile {
-  tTemporaryFile file;
-  tStream stream;  // written, not yet flushed
+  tTemporaryFile file;  // written and closed, not yet flushed
   std::string path;
   std::optional<platform::tFileId> judged;
   tRefusalOfFound refusalOfFound;
@@ -214,16 +213,13 @@ void tCommitGroup::syncFoldersOf(std::vector<tStepResult>& results) const {
 }
 
 std::vector<tStepResult> tCommitGroup::commit() {
-  std::vector<std::FILE*> streams;
-  for (const tWaitingFile& waiting : waiting_) streams.push_back(waiting.stream.get());
-  std::vector<std::optional<std::string>> failures(streams.size());
-  if (!platform::syncFileSystemsOf(streams)) failures = syncSideBySide(streams);
+  std::vector<std::string> temporaries;
+  for (const tWaitingFile& waiting : waiting_) temporaries.push_back(waiting.file.path());
+  std::vector<std::optional<std::string>> failures(temporaries.size());
+  if (!platform::syncFileSystemsOf(temporaries)) failures = syncSideBySide(temporaries);
   std::vector<tStepResult> results;
   for (std::size_t i = 0; i < waiting_.size(); ++i) {
     tWaitingFile& waiting = waiting_[i];
-    if (std::fclose(waiting.stream.release()) != 0 && !failures[i]) {
-      failures[i] = platform::lastFailure();
-    }
     if (failures[i]) {
       results.push_back(cannotWrite(std::move(*failures[i])));
       continue;
@@ -242,9 +238,6 @@ tWritten writeFileOver(const std::string& path, const std::string& source,
                        const tRefusalOfFound& refusalOfFound, tCommitGroup* group) {
   auto temporary = tTemporaryFile::create(folderOf(path));
   if (!temporary) return {cannotWrite(platform::lastFailure()), std::nullopt};
-  // Held from the start, while it is certainly the file this run made.
-  auto held = platform::holdFile(temporary->file.path());
-  if (!held) return {cannotWrite(platform::lastFailure()), std::nullopt};
   platform::keepPrivacy(temporary->stream.get(), source, path);
   bool gaveUp = false;
   std::uint64_t bytes = 0;
@@ -252,12 +245,18 @@ tWritten writeFileOver(const std::string& path, const std::string& source,
     return {cannotWrite(std::move(*failure)), std::nullopt};
   }
   if (gaveUp) return {cannotWrite({}), std::nullopt};
+  // Stamped once it is written, while it is certainly the file this run made.
+  const auto made = platform::fileStampOf(temporary->file.path());
+  if (!made) return {cannotWrite(platform::lastFailure()), std::nullopt};
   if (group != nullptr) {
+    // Closed while it waits: a group holds no file open, however many it holds.
+    if (!closeWritten(std::move(temporary->stream), false)) {
+      return {cannotWrite(platform::lastFailure()), std::nullopt};
+    }
     if (group->waiting_.empty()) group->firstCame_ = std::chrono::steady_clock::now();
     group->bytes_ += bytes;
-    group->waiting_.push_back(
-        {std::move(temporary->file), std::move(temporary->stream), path, judged, refusalOfFound});
-    return {{}, std::move(held)};
+    group->waiting_.push_back({std::move(temporary->file), path, judged, refusalOfFound});
+    return {{}, made};
   }
   if (!closeWritten(std::move(temporary->stream), true)) {
     return {cannotWrite(platform::lastFailure()), std::nullopt};
@@ -265,6 +264,6 @@ tWritten writeFileOver(const std::string& path, const std::string& source,
   tStepResult named = giveName(temporary->file, path, judged, refusalOfFound);
   if (named.outcome != tOutcome::done) return {std::move(named), std::nullopt};
   // Named, it is the run's own whatever the disk did with its name.
-  if (!platform::syncFolderOf(path)) return {cannotWrite(platform::lastFailure()), std::move(held)};
-  return {{}, std::move(held)};
+  if (!platform::syncFolderOf(path)) return {cannotWrite(platform::lastFailure()), made};
+  return {{}, made};
 }

@@ -60,8 +60,8 @@ bool closeWritten(tStream file, bool toDisk);
 struct tWritten {
   /// `done`, `cannotWriteHdb` with the system's reason, or a refusal of a file found there.
   tStepResult result;
-  /// The file written, held: from its creation, once it has its name or waits for it.
-  std::optional<platform::tHeldFile> held;
+  /// The file written, once it has its name or waits for it.
+  std::optional<platform::tFileStamp> made;
 };
 
 /// Judges a file found at a name that the caller found free: why it must not be replaced, or
@@ -72,9 +72,10 @@ struct tWaitingFile;
 
 /// Files written under their temporary names that wait to take their own names together: a
 /// group is flushed to the disk at once, far faster than file by file, then each file takes its
-/// name, then each folder is flushed once. A group is full at its bound of files, of bytes or of
-/// time since its first file, whichever comes first, so that handles, unwritten data and the
-/// wait for the files' names stay small.
+/// name, then each folder is flushed once. The files wait closed: a group holds no handle. A
+/// group is full at its bound of files, of bytes or of time since its first file, whichever
+/// comes first, so that the temporary files, unwritten data and the wait for the files' names
+/// stay small.
 class tCommitGroup {
  public:
   struct tBounds {

@@ -10,22 +10,24 @@
 #include "bookfiles/outcome.h"
 #include "platform/platform.h"
 
-/// The files a run has written: its HDB files and the intermediates it keeps. Each is held until
-/// the run ends, so that no file made since by another program can be taken for one of them.
+/// The files a run has written: its HDB files and the intermediates it keeps, each by its stamp,
+/// so that no file made since by another program can be taken for one of them, though it took
+/// the identity of one removed meanwhile. No file is held open: a run over any number of books
+/// needs no more handles than one.
 class tFilesMade {
  public:
-  bool includes(const platform::tFileId& id) const;
+  bool includes(const platform::tFileStamp& file) const;
   /// A file made, and the book it was made from: as the messages name it, and the book's file.
   struct tMade {
-    platform::tHeldFile file;
+    platform::tFileStamp file;
     std::string maker;
     std::optional<platform::tFileId> makerId;
   };
 
   /// The file `file`, made from the book `maker`.
-  void add(platform::tHeldFile file, std::string maker);
-  /// The file `id` as this run made it; nothing for a file this run did not make.
-  const tMade* find(const platform::tFileId& id) const;
+  void add(platform::tFileStamp file, std::string maker);
+  /// The file `file` as this run made it; nothing for a file this run did not make.
+  const tMade* find(const platform::tFileStamp& file) const;
 
  private:
   std::vector<tMade> files_;

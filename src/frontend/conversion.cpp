@@ -47,7 +47,7 @@ tConverted convertDatabase(tRun& run, const std::string& name, const tBookKind& 
   return tellHdbStep(run, pdbToHdb(files, run.plan.owner, run.filesMade, groupOf(run)), files, {});
 }
 
-// An intermediate to be kept takes its name where no file has that name; it is held like the
+// An intermediate to be kept takes its name where no file has that name; it is known like the
 // run's HDB files.
 tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std::string& name,
                              const std::string& maker) {
@@ -56,7 +56,7 @@ tStepResult keepIntermediate(tRun& run, tTemporaryFile& intermediate, const std:
   }
   const bool synced = platform::syncFolderOf(name);
   const std::string failure = synced ? std::string() : platform::lastFailure();
-  if (auto held = platform::holdFile(name)) run.filesMade.add(std::move(*held), maker);
+  if (const auto kept = platform::fileStampOf(name)) run.filesMade.add(*kept, maker);
   if (!synced) return {tOutcome::cannotKeepIntermediate, failure};
   return {};
 }
@@ -132,16 +132,14 @@ std::vector<std::string> inNameOrder(std::vector<std::string> names) {
 }
 
 bool metBeforeInThisRun(const tRun& run, const std::string& name) {
-  const auto id = platform::fileIdOf(name);
-  return id && (run.filesMade.includes(*id) ||
-                std::find(run.booksBeforeListing.begin(), run.booksBeforeListing.end(), *id) !=
-                    run.booksBeforeListing.end());
+  const auto stamp = platform::fileStampOf(name);
+  return stamp && (run.filesMade.includes(*stamp) ||
+                   std::find(run.booksBeforeListing.begin(), run.booksBeforeListing.end(),
+                             stamp->id) != run.booksBeforeListing.end());
 }
 
 int endSingleRun(tRun& run, const tConverted& converted) {
   if (converted.outcome.status != kStatusDone) return converted.outcome.status;
-  // The run makes no more files: what it held, the desktop's program may now have to itself.
-  run.filesMade = {};
   // The book is converted whatever becomes of the hand-off.
   if (!platform::openWithShell(converted.output) && !run.plan.quiet) {
     reportNotHandedOff(converted.output);

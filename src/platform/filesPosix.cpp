@@ -84,12 +84,26 @@ std::optional<tFileId> fileIdOf(const std::string& path) {
   return idOf(*status);
 }
 
+namespace {
+
+std::int64_t modifiedTimeOf(const struct stat& status) {
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanosecondsPerSecond +
+         status.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
   const auto status = statusOf(path);
   if (!status) return std::nullopt;
-  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-  return static_cast<std::int64_t>(status->st_mtim.tv_sec) * kNanosecondsPerSecond +
-         status->st_mtim.tv_nsec;
+  return modifiedTimeOf(*status);
+}
+
+std::optional<tFileStamp> fileStampOf(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return std::nullopt;
+  return tFileStamp{idOf(*status), modifiedTimeOf(*status)};
 }
 
 bool mayWrite(const std::string& path) {
@@ -177,35 +191,6 @@ std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
 
 bool seekTo(std::FILE* stream, std::uint64_t offset) {
   return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
-struct tHoldHandle {
-  int fd;
-};
-
-void tHoldCloser::operator()(tHoldHandle* hold) const {
-  close(hold->fd);
-  delete hold;
-}
-
-std::optional<tHeldFile> holdFile(const std::string& path) {
-#ifdef O_PATH
-  // A handle on the file itself, which asks for no permission to read it.
-  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
-#else
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-#endif
-  struct stat status {};
-  if (fd < 0) {
-    // Without a handle to spare, the identity is all there is to keep.
-    if (stat(path.c_str(), &status) != 0) return std::nullopt;
-    return tHeldFile{idOf(status), nullptr};
-  }
-  if (fstat(fd, &status) != 0) {
-    close(fd);
-    return std::nullopt;
-  }
-  return tHeldFile{idOf(status), std::unique_ptr<tHoldHandle, tHoldCloser>(new tHoldHandle{fd})};
 }
 
 struct tListingHandle {

@@ -105,6 +105,13 @@ std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
                                    data.ftLastWriteTime.dwLowDateTime);
 }
 
+std::optional<tFileStamp> fileStampOf(const std::string& path) {
+  const auto id = fileIdOf(path);
+  const auto modified = modifiedTimeOf(path);
+  if (!id || !modified) return std::nullopt;
+  return tFileStamp{*id, *modified};
+}
+
 bool mayWrite(const std::string& path) {
   const DWORD attributes = attributesOf(systemPath(path));
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
@@ -164,26 +171,6 @@ std::optional<std::uint64_t> regularFileSize(std::FILE* stream) {
 
 bool seekTo(std::FILE* stream, std::uint64_t offset) {
   return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
-struct tHoldHandle {
-  HANDLE handle;
-};
-
-void tHoldCloser::operator()(tHoldHandle* hold) const {
-  CloseHandle(hold->handle);
-  delete hold;
-}
-
-std::optional<tHeldFile> holdFile(const std::string& path) {
-  const HANDLE handle = handleWithoutAccess(path);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const auto id = idOf(handle);
-  if (!id) {
-    CloseHandle(handle);
-    return std::nullopt;
-  }
-  return tHeldFile{*id, std::unique_ptr<tHoldHandle, tHoldCloser>(new tHoldHandle{handle})};
 }
 
 struct tListingHandle {

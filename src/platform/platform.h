@@ -105,6 +105,17 @@ struct tFileId {
 /// The identity of the file that `path` names; nothing when there is none.
 std::optional<tFileId> fileIdOf(const std::string& path);
 
+/// What tells a file this run made from any other over the run: its identity, and when it was
+/// last written, which a file that took the identity of one removed meanwhile does not share.
+struct tFileStamp {
+  tFileId id;
+  std::int64_t modified = 0;
+  bool operator==(const tFileStamp&) const = default;
+};
+
+/// The stamp of the file that `path` names; nothing when there is none.
+std::optional<tFileStamp> fileStampOf(const std::string& path);
+
 /// When the file that `path` names was last written, in a count of the system's own that only
 /// compares with another such; nothing when there is no such file.
 std::optional<std::int64_t> modifiedTimeOf(const std::string& path);
@@ -169,11 +180,15 @@ void keepPrivacy(std::FILE* stream, const std::string& source,
 /// leave the file empty or partly written. Any thread may call it.
 bool syncToDisk(std::FILE* stream);
 
-/// Writes out what each of `streams` holds and waits until the disk has all of it, by one flush
+/// Waits until the disk has the file `path`, written and closed before; false, with the
+/// system's reason, where it cannot. Any thread may call it.
+bool syncFileToDisk(const std::string& path);
+
+/// Waits until the disk has all of the files `paths`, written and closed before, by one flush
 /// of each file system that holds them, which also waits for what other programs wrote there:
 /// far faster than a flush of each file. False where the system has no such flush (all but
-/// Linux) or it failed; then only the files' own flushes tell.
-bool syncFileSystemsOf(std::span<std::FILE* const> streams);
+/// Linux) or it failed; then only the files' own flushes tell. Holds one file open at a time.
+bool syncFileSystemsOf(std::span<const std::string> paths);
 
 /// Moves the temporary file `from` over `to`, replacing a file of that name in one step.
 bool replaceFile(const std::string& from, const std::string& to);
@@ -190,22 +205,6 @@ bool syncFolderOf(const std::string& path);
 
 /// Removes the temporary file `path`.
 void removeTemporaryFile(const std::string& path);
-
-// Holding a file (files*.cpp).
-
-/// A file held open without being read or written, so that no other file can take its identity
-/// while it is held, whatever becomes of its name.
-struct tHoldHandle;
-struct tHoldCloser {
-  void operator()(tHoldHandle* hold) const;
-};
-struct tHeldFile {
-  tFileId id;
-  std::unique_ptr<tHoldHandle, tHoldCloser> hold;  // empty when the system had no handle left
-};
-
-/// Holds the file that `path` names; nothing when there is none.
-std::optional<tHeldFile> holdFile(const std::string& path);
 
 // Listings and patterns (files*.cpp).
 

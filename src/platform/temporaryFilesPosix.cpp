@@ -107,19 +107,47 @@ bool syncToDisk(std::FILE* stream) {
 #endif
 }
 
-bool syncFileSystemsOf(std::span<std::FILE* const> streams) {
+namespace {
+
+// `path` open for reading alone, as a flush asks no more; -1 where it cannot be.
+int openedToFlush(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Closes `fd`, keeping the reason of the failure before.
+bool closedAfter(int fd, bool succeeded) {
+  const int failure = errno;
+  close(fd);
+  errno = failure;
+  return succeeded;
+}
+
+}  // namespace
+
+bool syncFileToDisk(const std::string& path) {
+  const int fd = openedToFlush(path);
+  if (fd < 0) return false;
+#ifdef __linux__
+  return closedAfter(fd, fdatasync(fd) == 0);
+#else
+  return closedAfter(fd, fsync(fd) == 0);
+#endif
+}
+
+bool syncFileSystemsOf(std::span<const std::string> paths) {
 #ifdef __linux__
   std::vector<dev_t> synced;
-  for (std::FILE* stream : streams) {
+  for (const std::string& path : paths) {
     struct stat status {};
-    if (std::fflush(stream) != 0 || fstat(fileno(stream), &status) != 0) return false;
+    if (stat(path.c_str(), &status) != 0) return false;
     if (std::find(synced.begin(), synced.end(), status.st_dev) != synced.end()) continue;
-    if (syncfs(fileno(stream)) != 0) return false;
+    const int fd = openedToFlush(path);
+    if (fd < 0 || !closedAfter(fd, syncfs(fd) == 0)) return false;
     synced.push_back(status.st_dev);
   }
   return true;
 #else
-  (void)streams;
+  (void)paths;
   return false;
 #endif
 }
@@ -130,12 +158,8 @@ bool syncFolderOf(const std::string& path) {
   const std::string folder = start == 0 ? "." : path.substr(0, start);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;
-  const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP ||
-                      errno == EOPNOTSUPP || errno == EROFS;
-  const int failure = errno;
-  close(fd);
-  errno = failure;
-  return synced;
+  return closedAfter(fd, fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP ||
+                             errno == EOPNOTSUPP || errno == EROFS);
 }
 
 namespace {

@@ -91,8 +91,21 @@ void unhide(const std::wstring& path) {
 
 }  // namespace
 
+bool syncFileToDisk(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  if (name.empty()) return false;
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(handle) != 0;
+  const DWORD failure = GetLastError();
+  CloseHandle(handle);
+  SetLastError(failure);
+  return flushed;
+}
+
 // Windows has no flush of a whole volume that a program may call without rights of its own.
-bool syncFileSystemsOf(std::span<std::FILE* const>) {
+bool syncFileSystemsOf(std::span<const std::string>) {
   return false;
 }
 

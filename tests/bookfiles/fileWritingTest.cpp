@@ -77,7 +77,7 @@ TEST_F(FileWriting, ANewFileNeverReplacesOneThatArrived) {
   writeFile("arrived.hdb", {9});
   const tWritten refused = writeOver("arrived.hdb", tTestBytes{1}, false, tOutcome::writeProtected);
   EXPECT_EQ(refused.result.outcome, tOutcome::writeProtected);
-  EXPECT_FALSE(refused.held);
+  EXPECT_FALSE(refused.made);
   EXPECT_EQ(writeOver("arrived.hdb", tTestBytes{1}, false).result.outcome, tOutcome::arrived);
   EXPECT_EQ(readFile("arrived.hdb"), tTestBytes{9});
   EXPECT_EQ(listing(), std::vector<std::string>{"arrived.hdb"});
@@ -113,7 +113,7 @@ TEST_F(FileWriting, AWriterThatGivesUpLeavesTheTargetAsItWas) {
       },
       [] { return std::nullopt; });
   EXPECT_EQ(written.result.outcome, tOutcome::cannotWriteHdb);
-  EXPECT_FALSE(written.held);
+  EXPECT_FALSE(written.made);
   EXPECT_EQ(listing(), std::vector<std::string>{"out.hdb"});
   EXPECT_EQ(readFile("out.hdb"), (tTestBytes{1, 2, 3}));
 }
@@ -173,12 +173,11 @@ TEST_F(FileWriting, ATemporaryFileGoesUnlessItTakesANameOfItsOwn) {
   EXPECT_EQ(readFile("taken.pdb"), tTestBytes{9});
 }
 
-TEST_F(FileWriting, TheFileWrittenIsHeldUnderItsIdentity) {
+TEST_F(FileWriting, TheFileWrittenIsToldByItsStamp) {
   ASSERT_TRUE(replaceWith("out.hdb", tTestBytes{1}));
-  const auto held = writeOver("out.hdb", tTestBytes{2}).held;
-  ASSERT_TRUE(held);
-  EXPECT_EQ(platform::fileIdOf("out.hdb"), held->id);
-  EXPECT_TRUE(held->hold);
+  const auto made = writeOver("out.hdb", tTestBytes{2}).made;
+  ASSERT_TRUE(made);
+  EXPECT_EQ(platform::fileStampOf("out.hdb"), made);
 }
 
 TEST_F(FileWriting, TemporaryNamesFitWhereverTheFolderLeavesRoomForAName) {
@@ -225,10 +224,10 @@ TEST_F(FileWriting, FilesOfAGroupTakeTheirNamesOnlyWhenTheGroupIsCommitted) {
   const tWritten first = writeIntoGroup(group, "a.hdb", {1});
   const tWritten second = writeIntoGroup(group, "sub/b.hdb", {2, 2});
   // A second file for a name already waiting in the group: judged once the first has it.
-  tWritten namesake = writeIntoGroup(group, "a.hdb", {3}, tOutcome::alreadyMade);
+  const tWritten namesake = writeIntoGroup(group, "a.hdb", {3}, tOutcome::alreadyMade);
   for (const tWritten* written : {&first, &second, static_cast<const tWritten*>(&namesake)}) {
     EXPECT_EQ(written->result.outcome, tOutcome::done);
-    EXPECT_TRUE(written->held);
+    EXPECT_TRUE(written->made);
   }
   EXPECT_FALSE(group.empty());
   EXPECT_FALSE(exists("a.hdb"));
@@ -243,9 +242,7 @@ TEST_F(FileWriting, FilesOfAGroupTakeTheirNamesOnlyWhenTheGroupIsCommitted) {
   EXPECT_TRUE(group.empty());
   EXPECT_EQ(readFile("a.hdb"), tTestBytes{1});
   EXPECT_EQ(readFile("sub/b.hdb"), (tTestBytes{2, 2}));
-  EXPECT_EQ(platform::fileIdOf("a.hdb"), first.held->id);
-  // Windows takes a file away once nothing holds it open.
-  namesake.held.reset();
+  EXPECT_EQ(platform::fileStampOf("a.hdb"), first.made);
   EXPECT_EQ(listing(), (std::vector<std::string>{"a.hdb", "sub"}));
   EXPECT_EQ(listing("sub"), std::vector<std::string>{"b.hdb"});
 }

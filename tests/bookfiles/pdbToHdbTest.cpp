@@ -29,12 +29,6 @@ class PdbToHdb : public tScratchDirectory {
     return pdbToHdb(databaseFiles(name), "<", made_).outcome;
   }
 
-  // The files made are held until the run ends: here, before the folder goes.
-  void TearDown() override {
-    made_ = {};
-    tScratchDirectory::TearDown();
-  }
-
   tFilesMade made_;
 };
 
@@ -46,9 +40,11 @@ TEST_F(PdbToHdb, WritesTheHdbBesideTheDatabase) {
   EXPECT_EQ(readFile("book.hdb"), expectedImage());
   EXPECT_EQ(readFile("book.pdb"), book());
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.hdb", "book.pdb"}));
-  const auto id = platform::fileIdOf("book.hdb");
-  ASSERT_TRUE(id);
-  EXPECT_TRUE(made_.includes(*id));
+  const auto stamp = platform::fileStampOf("book.hdb");
+  ASSERT_TRUE(stamp);
+  EXPECT_TRUE(made_.includes(*stamp));
+  // Another file that took the identity of the one made is not the one made.
+  EXPECT_FALSE(made_.includes({stamp->id, stamp->modified + 1}));
 }
 
 TEST_F(PdbToHdb, TheBookNameAndTheFilesAreTheOnesGiven) {

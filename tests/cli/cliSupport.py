@@ -236,7 +236,7 @@ class CliTestCase(unittest.TestCase):
 
     def run_trevanto(self, *arguments, cwd=None, file_size_limit=None, as_user=None,
                      program=BINARY, extra_env=None, timeout=120, memory_limit=None, umask=None,
-                     stdout=subprocess.PIPE, groups=None):
+                     stdout=subprocess.PIPE, groups=None, open_files_limit=None):
         """Runs the program (the built one, unless `program` names another) without a terminal
         of its own, so that nothing can prompt on the developer's terminal. Its output goes to
         `stdout`, and is kept where that is a pipe. `groups`, a group and supplementary ones,
@@ -247,6 +247,8 @@ class CliTestCase(unittest.TestCase):
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
             if memory_limit is not None:
                 resource.setrlimit(resource.RLIMIT_AS, (memory_limit, memory_limit))
+            if open_files_limit is not None:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (open_files_limit, open_files_limit))
             if umask is not None:
                 os.umask(umask)
             if groups is not None:

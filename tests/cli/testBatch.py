@@ -113,6 +113,21 @@ class GroupedFlushes(CliTestCase):
                 self.assertEqual(self.read(hdb), grouped[hdb])
 
 
+    @unittest.skipIf(cliSupport.ON_WINDOWS, "a limit of open files is a POSIX system's")
+    def test_a_batch_of_any_size_needs_few_open_files(self):
+        # Far more books than files may be open at once: no book holds one open past its turn,
+        # and a group holds none while it waits.
+        book = sample_book()
+        for number in range(2000):
+            self.write(f"b{number:04}.pdb", book)
+        self.write("t.txt", TEXT)
+        for arguments in [["-q", "all"], ["-q", "b*.pdb", "t.txt"]]:
+            with self.subTest(arguments):
+                result = self.run_trevanto(*arguments, open_files_limit=32)
+                self.assertEqual((result.stdout, result.status), (summary(2001, 0), 0))
+        self.assertEqual(len([name for name in self.files() if name.endswith(".hdb")]), 2001)
+
+
 class BatchEntries(CliTestCase):
     def test_an_invalid_database_is_reported_and_passed_over(self):
         self.write("a.pdb", sample_book())

@@ -53,18 +53,19 @@ TEST_F(Files, AWriteProtectedFileIsToldApart) {
   std::filesystem::permissions("closed.hdb", std::filesystem::perms::owner_all);
 }
 
-TEST_F(Files, AHeldFileKeepsItsIdentityWhateverBecomesOfItsName) {
+TEST_F(Files, AStampFollowsItsFileWhateverBecomesOfItsNameAndNoOtherFileHasIt) {
   writeFile("book.hdb", {1});
-  const auto held = platform::holdFile("book.hdb");
-  ASSERT_TRUE(held);
-  EXPECT_TRUE(held->hold);
-  EXPECT_EQ(platform::fileIdOf("book.hdb"), held->id);
+  const auto stamp = platform::fileStampOf("book.hdb");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(platform::fileIdOf("book.hdb"), stamp->id);
+  EXPECT_EQ(platform::modifiedTimeOf("book.hdb"), stamp->modified);
   std::filesystem::rename("book.hdb", "old.hdb");
-  EXPECT_EQ(platform::fileIdOf("old.hdb"), held->id);
-  // Made while the first is held, the new file cannot take its identity.
+  EXPECT_EQ(platform::fileStampOf("old.hdb"), stamp);
+  // The file removed, a new one may take its identity, but not its stamp: it is written later.
+  std::filesystem::remove("old.hdb");
   writeFile("book.hdb", {2});
-  EXPECT_NE(platform::fileIdOf("book.hdb"), held->id);
-  EXPECT_FALSE(platform::holdFile("gone.hdb"));
+  EXPECT_NE(platform::fileStampOf("book.hdb"), stamp);
+  EXPECT_FALSE(platform::fileStampOf("gone.hdb"));
 }
 
 TEST_F(Files, APatternMatchesRegularFilesInTheFolderItNames) {
