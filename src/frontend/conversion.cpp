@@ -24,6 +24,9 @@ bool isUpToDate(const tRun& run, const tBookFiles& files) {
   return book && output && *output > *book;
 }
 
+// A book this large may take longer to convert than a group's files wait for their names.
+constexpr std::uint64_t kLongBook = 1 << 20;
+
 // A book whose HDB file waits in the run's group means, for now, that the run goes on.
 constexpr tBookOutcome kWaiting{kStatusDone, true};
 
@@ -111,6 +114,8 @@ tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind
   if (const tBookFiles files = filesOf(run, name, kind); isUpToDate(run, files)) {
     return {run.log.tell(reportOf({tOutcome::upToDate, {}}, files)), files.output};
   }
+  // The books waiting in the group are named before a book that may take long holds them back.
+  if (platform::fileSizeOf(name).value_or(0) >= kLongBook) commitGroup(run, true);
   const tConverted converted = kind.route == tRoute::database ? convertDatabase(run, name, kind)
                                                               : convertText(run, name, kind);
   // What a conversion printed is seen before the next one starts, however long the run.

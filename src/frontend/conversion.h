@@ -29,7 +29,8 @@ struct tConverted {
 };
 
 /// Converts the book `name` of `kind` by its kind's route, and tells what becomes of it: in a run
-/// with a group, a book whose HDB file waits there is told once the group is committed.
+/// with a group, a book whose HDB file waits there is told once the group is committed, which a
+/// book large enough to take long commits before it starts.
 tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind);
 
 /// Commits the run's group once it is full, `always` or not.

@@ -100,6 +100,12 @@ std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
   return modifiedTimeOf(*status);
 }
 
+std::optional<std::uint64_t> fileSizeOf(const std::string& path) {
+  const auto status = statusOf(path);
+  if (!status) return std::nullopt;
+  return static_cast<std::uint64_t>(status->st_size);
+}
+
 std::optional<tFileStamp> fileStampOf(const std::string& path) {
   const auto status = statusOf(path);
   if (!status) return std::nullopt;

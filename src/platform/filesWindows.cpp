@@ -93,16 +93,32 @@ std::optional<tFileId> fileIdOf(const std::string& path) {
   return id;
 }
 
-std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
+namespace {
+
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributeDataOf(const std::string& path) {
   const std::wstring name = systemPath(path);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (name.empty() || namesADevice(name) ||
       !GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
   }
+  return data;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
+  const auto data = attributeDataOf(path);
+  if (!data) return std::nullopt;
   // Ticks of 100 ns since 1601.
-  return static_cast<std::int64_t>(std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
-                                   data.ftLastWriteTime.dwLowDateTime);
+  return static_cast<std::int64_t>(std::uint64_t{data->ftLastWriteTime.dwHighDateTime} << 32 |
+                                   data->ftLastWriteTime.dwLowDateTime);
+}
+
+std::optional<std::uint64_t> fileSizeOf(const std::string& path) {
+  const auto data = attributeDataOf(path);
+  if (!data) return std::nullopt;
+  return std::uint64_t{data->nFileSizeHigh} << 32 | data->nFileSizeLow;
 }
 
 std::optional<tFileStamp> fileStampOf(const std::string& path) {

@@ -120,6 +120,9 @@ std::optional<tFileStamp> fileStampOf(const std::string& path);
 /// compares with another such; nothing when there is no such file.
 std::optional<std::int64_t> modifiedTimeOf(const std::string& path);
 
+/// The size of the file that `path` names; nothing when there is none.
+std::optional<std::uint64_t> fileSizeOf(const std::string& path);
+
 /// False when `path` names a regular file that this process may not write: its permissions
 /// keep this user out (POSIX), or it is read-only (Windows). True for every other name.
 bool mayWrite(const std::string& path);

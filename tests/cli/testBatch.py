@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import unittest
@@ -112,6 +113,23 @@ class GroupedFlushes(CliTestCase):
                 self.assertEqual(self.run_trevanto(name).stdout[-len(created(hdb)):], created(hdb))
                 self.assertEqual(self.read(hdb), grouped[hdb])
 
+
+    @unittest.skipIf(cliSupport.ON_WINDOWS or cliSupport.PREFIX, "interrupted by a POSIX signal")
+    def test_finished_books_are_named_before_a_long_one_and_kept_when_it_is_interrupted(self):
+        small = [f"b{number}.pdb" for number in range(10)]
+        for name in small:
+            self.write(name, sample_book())
+        self.write("big.txt", b"A long text, read for a long while.\n" * 1_200_000)
+        run = subprocess.Popen([cliSupport.BINARY, *small, "big.txt"], cwd=self.work,
+                               env={**self.environment(), "TREVANTO_THREADS": "1"},
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        # Named while the long text is still being converted, which the interruption ends.
+        told = b"".join(run.stdout.readline() for _ in small)
+        run.send_signal(signal.SIGINT)
+        run.communicate(timeout=120)
+        self.assertEqual(told, b"".join(created(name[:-3] + "hdb") for name in small))
+        self.assertEqual([name for name in self.files() if not name.endswith((".pdb", ".txt"))],
+                         [name[:-3] + "hdb" for name in small])
 
     @unittest.skipIf(cliSupport.ON_WINDOWS, "a limit of open files is a POSIX system's")
     def test_a_batch_of_any_size_needs_few_open_files(self):
