@@ -1,6 +1,7 @@
 #include "bookfiles/fileWriting.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <memory>
 #include <random>
@@ -13,12 +14,14 @@
 namespace {
 
 // Temporary files are hidden, and their names hold none of the extensions that a directory
-// batch converts, should the listing show one before it is gone. The names are drawn at random:
-// files that a killed run left behind never stand in the way of a later run. Where the folder's
-// path leaves less room, the name is as short as the room: any file whose own name fits there
-// can be written through one.
+// batch converts, should the listing show one before it is gone. A name holds the number of the
+// process that made it, then digits drawn at random: files that a killed run left behind never
+// stand in the way of a later run, which may tell them from those of a run still going. Where
+// the folder's path leaves less room, the name is as short as the room: any file whose own name
+// fits there can be written through one.
 constexpr std::string_view kTemporaryPrefix = ".trevanto-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kProcessDigits = 8;
 constexpr std::size_t kTemporaryDigits = 16;
 constexpr std::size_t kTemporaryNameLength =
     kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size();
@@ -26,17 +29,37 @@ constexpr std::size_t kTemporaryNameLength =
 constexpr std::size_t kShortestTemporaryName = 4;
 
 std::string temporaryName(std::string_view folder) {
-  static std::mt19937_64 draw{std::random_device{}()};
+  static std::mt19937 draw{std::random_device{}()};
   char number[kTemporaryDigits + 1];
-  std::snprintf(number, sizeof number, "%016" PRIx64, static_cast<std::uint64_t>(draw()));
+  std::snprintf(number, sizeof number, "%08" PRIx32 "%08" PRIx32, platform::processNumber(),
+                static_cast<std::uint32_t>(draw()));
   const std::size_t room = platform::longestNameIn(folder);
   if (room >= kTemporaryNameLength) {
     return std::string(folder) + std::string(kTemporaryPrefix) + number +
            std::string(kTemporarySuffix);
   }
+  // The random digits, which come last.
   const std::size_t digits = std::min(std::max(room, kShortestTemporaryName) - 1, kTemporaryDigits);
-  return std::string(folder) + "." + std::string(number, digits);
+  return std::string(folder) + "." + std::string(number + kTemporaryDigits - digits, digits);
 }
+
+// The process that made the temporary file `name`, where it is named as this program names them
+// when it has the room.
+std::optional<std::uint32_t> makerOfTemporaryFile(std::string_view name) {
+  if (name.size() != kTemporaryNameLength || !name.starts_with(kTemporaryPrefix) ||
+      !name.ends_with(kTemporarySuffix)) {
+    return std::nullopt;
+  }
+  const std::string_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+  if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
+  std::uint32_t maker = 0;
+  std::from_chars(digits.data(), digits.data() + kProcessDigits, maker, 16);
+  return maker;
+}
+
+// A file of a run still going is written or named within moments; one untouched for this long
+// before the run began, whose run has gone, is one that a killed run left.
+constexpr std::int64_t kLeftForNanoseconds = 60'000'000'000;
 
 constexpr unsigned kTemporaryAttempts = 100;
 
@@ -127,6 +150,28 @@ std::vector<std::optional<std::string>> syncSideBySide(std::span<const std::stri
 }
 
 }  // namespace
+
+std::size_t removeTemporaryFilesLeftIn(const std::string& folder, std::int64_t runStart) {
+  const platform::tListing listing = platform::openListing(folder);
+  if (!listing) return 0;
+  std::vector<std::string> left;
+  for (auto step = platform::nextListingEntry(*listing);
+       step.kind == platform::tListingStep::tKind::entry;
+       step = platform::nextListingEntry(*listing)) {
+    const auto maker = makerOfTemporaryFile(step.name);
+    if (!maker || *maker == platform::processNumber() || platform::processIsRunning(*maker)) {
+      continue;
+    }
+    const std::string path = folder + step.name;
+    const auto modified = platform::modifiedTimeOf(path);
+    if (modified && *modified <= runStart - kLeftForNanoseconds &&
+        platform::isOwnedByThisUser(path)) {
+      left.push_back(path);
+    }
+  }
+  for (const std::string& path : left) platform::removeTemporaryFile(path);
+  return left.size();
+}
 
 bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();

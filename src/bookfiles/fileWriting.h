@@ -49,6 +49,12 @@ struct tOpenTemporaryFile {
   tStream stream;
 };
 
+/// Removes from `folder` (empty for the current directory, else ending in a separator or a
+/// drive) the hidden temporary files that runs of this program left there when they were
+/// killed: files of this user, named as this program names them, whose process has gone, last
+/// written at least a minute before `runStart` (platform::timeNow). How many it removed.
+std::size_t removeTemporaryFilesLeftIn(const std::string& folder, std::int64_t runStart);
+
 /// Writes all of `bytes` to `stream`; false when any of it could not be written.
 bool writeAll(std::FILE* stream, std::span<const unsigned char> bytes);
 

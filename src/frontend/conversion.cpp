@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bookfiles/names.h"
 #include "bookfiles/textToPdb.h"
 
 namespace {
@@ -39,6 +40,16 @@ tConverted tellHdbStep(tRun& run, const tStepResult& result, const tBookFiles& f
     return {kWaiting, files.output};
   }
   return {run.log.tell(reportOf(result, files), before), files.output};
+}
+
+// Removes, once in the run, the temporary files that killed runs left in `folder`.
+void tidyOnce(tRun& run, const std::string& folder) {
+  if (std::find(run.foldersTidied.begin(), run.foldersTidied.end(), folder) !=
+      run.foldersTidied.end()) {
+    return;
+  }
+  run.foldersTidied.push_back(folder);
+  run.log.noteLeftoversRemoved(removeTemporaryFilesLeftIn(folder, run.started), folder);
 }
 
 tCommitGroup* groupOf(tRun& run) {
@@ -111,9 +122,11 @@ tConverted convertText(tRun& run, const std::string& name, const tBookKind& kind
 }  // namespace
 
 tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind) {
-  if (const tBookFiles files = filesOf(run, name, kind); isUpToDate(run, files)) {
+  const tBookFiles files = filesOf(run, name, kind);
+  if (isUpToDate(run, files)) {
     return {run.log.tell(reportOf({tOutcome::upToDate, {}}, files)), files.output};
   }
+  tidyOnce(run, std::string(folderOf(files.output)));
   // The books waiting in the group are named before a book that may take long holds them back.
   if (platform::fileSizeOf(name).value_or(0) >= kLongBook) commitGroup(run, true);
   const tConverted converted = kind.route == tRoute::database ? convertDatabase(run, name, kind)

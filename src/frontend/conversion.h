@@ -21,6 +21,10 @@ struct tRun {
   tBookLog log;
   /// In a run over several books, the HDB files that wait to be flushed together.
   std::optional<tCommitGroup> group;
+  /// When the run began, and the folders it has written in: each rid of what killed runs left
+  /// there, once.
+  std::int64_t started = platform::timeNow();
+  std::vector<std::string> foldersTidied = {};
 };
 
 struct tConverted {

@@ -336,6 +336,15 @@ void tBookLog::note(const std::string& book, const std::string& detail) {
   say(formatted("note: %s: %s\r\n", {shownName(book), shownName(detail)}));
 }
 
+void tBookLog::noteLeftoversRemoved(std::size_t count, const std::string& folder) {
+  if (quiet_ || count == 0) return;
+  const std::string files =
+      count == 1 ? "1 temporary file" : std::to_string(count) + " temporary files";
+  say(folder.empty() ? formatted("note: removed %s that an earlier run left here\r\n", {files})
+                     : formatted("note: removed %s that an earlier run left in %s\r\n",
+                                 {files, shownName(folder)}));
+}
+
 int reportNoDialog() {
   writeMessage("error: no file dialog could be shown\r\n");
   return kStatusFailed;

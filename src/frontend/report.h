@@ -71,6 +71,9 @@ class tBookLog {
   void settle(const std::vector<tStepResult>& results);
   /// What the reader of `book` passed over in it, told in a line that counts for nothing.
   void note(const std::string& book, const std::string& detail);
+  /// The `count` temporary files that earlier runs left in `folder` (empty for the current
+  /// directory) and this run removed, told in a line that counts for nothing.
+  void noteLeftoversRemoved(std::size_t count, const std::string& folder);
   /// A failure of the run that is no book's, such as a listing that cannot be read: told, and
   /// the run's status raised.
   void raise(const tReport& failure);

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +87,24 @@ unsigned usableProcessors() {
   }
 #endif
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::uint32_t processNumber() {
+  return static_cast<std::uint32_t>(getpid());
+}
+
+bool processIsRunning(std::uint32_t number) {
+  const auto id = static_cast<pid_t>(number);
+  // A number beyond pid_t's, or 0, which would name this process's group.
+  if (id <= 0 || static_cast<std::uint32_t>(id) != number) return false;
+  return kill(id, 0) == 0 || errno == EPERM;
+}
+
+std::int64_t timeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
 }
 
 // A terminal is left as the run found it: nothing to put back.

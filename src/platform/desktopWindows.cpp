@@ -110,6 +110,25 @@ bool outputIsATerminal() {
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+std::uint32_t processNumber() {
+  return GetCurrentProcessId();
+}
+
+bool processIsRunning(std::uint32_t number) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, number);
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD exitCode = 0;
+  const bool running = !GetExitCodeProcess(process, &exitCode) || exitCode == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+std::int64_t timeNow() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return nanosecondsSince1970(now);
+}
+
 unsigned usableProcessors() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

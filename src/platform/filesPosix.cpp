@@ -100,6 +100,11 @@ std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
   return modifiedTimeOf(*status);
 }
 
+bool isOwnedByThisUser(const std::string& path) {
+  const auto status = statusOf(path);
+  return status && status->st_uid == geteuid();
+}
+
 std::optional<std::uint64_t> fileSizeOf(const std::string& path) {
   const auto status = statusOf(path);
   if (!status) return std::nullopt;
@@ -208,8 +213,8 @@ void tListingCloser::operator()(tListingHandle* listing) const {
   delete listing;
 }
 
-tListing openListing() {
-  DIR* directory = opendir("./");
+tListing openListing(const std::string& folder) {
+  DIR* directory = opendir(folder.empty() ? "./" : folder.c_str());
   if (directory == nullptr) return nullptr;
   return tListing(new tListingHandle{directory});
 }

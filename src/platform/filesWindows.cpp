@@ -110,9 +110,11 @@ std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributeDataOf(const std::string& path
 std::optional<std::int64_t> modifiedTimeOf(const std::string& path) {
   const auto data = attributeDataOf(path);
   if (!data) return std::nullopt;
-  // Ticks of 100 ns since 1601.
-  return static_cast<std::int64_t>(std::uint64_t{data->ftLastWriteTime.dwHighDateTime} << 32 |
-                                   data->ftLastWriteTime.dwLowDateTime);
+  return nanosecondsSince1970(data->ftLastWriteTime);
+}
+
+bool isOwnedByThisUser(const std::string& path) {
+  return nameIsTaken(path);
 }
 
 std::optional<std::uint64_t> fileSizeOf(const std::string& path) {
@@ -221,8 +223,8 @@ tListing startSearch(const std::string& pattern) {
 
 }  // namespace
 
-tListing openListing() {
-  return startSearch(".\\*");
+tListing openListing(const std::string& folder) {
+  return startSearch(folder.empty() ? ".\\*" : folder + "*");
 }
 
 tListingStep nextListingEntry(tListingHandle& listing) {

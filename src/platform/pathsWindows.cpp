@@ -35,6 +35,14 @@ std::wstring fullPathOf(const std::wstring& path) {
   return full;
 }
 
+std::int64_t nanosecondsSince1970(FILETIME time) {
+  constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
+  constexpr std::int64_t kNanosecondsPerTick = 100;
+  const auto ticks =
+      static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+  return (ticks - kTicksFrom1601To1970) * kNanosecondsPerTick;
+}
+
 std::wstring systemPath(const std::string& path) {
   const std::wstring full = fullPathOf(widened(path));
   if (full.starts_with(kLongPrefix) || full.starts_with(kDevicePrefix)) return full;

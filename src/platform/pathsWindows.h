@@ -41,6 +41,9 @@ HANDLE handleWithoutAccess(const std::string& path);
 
 std::optional<tFileId> idOf(HANDLE handle);
 
+/// `time`, in ticks of 100 ns since 1601, as nanoseconds since 1970.
+std::int64_t nanosecondsSince1970(FILETIME time);
+
 /// A C runtime stream on `handle`, which it then owns; nullptr, with the handle closed, when
 /// none can be made.
 std::FILE* streamOn(HANDLE handle, int flags, const char* mode);

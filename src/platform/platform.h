@@ -66,6 +66,16 @@ bool outputIsATerminal();
 /// The processors this process may run on; at least 1.
 unsigned usableProcessors();
 
+/// This process's number on its system.
+std::uint32_t processNumber();
+
+/// True when a process numbered `number` runs on this system, or may: only a number that no
+/// process has is false.
+bool processIsRunning(std::uint32_t number);
+
+/// The time now, in nanoseconds since 1970, as modifiedTimeOf counts it.
+std::int64_t timeNow();
+
 // Names (files*.cpp).
 
 /// Where the last name of `path` begins: behind its last folder separator, and on Windows
@@ -116,9 +126,13 @@ struct tFileStamp {
 /// The stamp of the file that `path` names; nothing when there is none.
 std::optional<tFileStamp> fileStampOf(const std::string& path);
 
-/// When the file that `path` names was last written, in a count of the system's own that only
-/// compares with another such; nothing when there is no such file.
+/// When the file that `path` names was last written, in nanoseconds since 1970 (to the system's
+/// own precision); nothing when there is no such file.
 std::optional<std::int64_t> modifiedTimeOf(const std::string& path);
+
+/// True when the file `path` names belongs to this process's user; on Windows, where the
+/// folder's rights decide who may remove a file, for every file there is.
+bool isOwnedByThisUser(const std::string& path);
 
 /// The size of the file that `path` names; nothing when there is none.
 std::optional<std::uint64_t> fileSizeOf(const std::string& path);
@@ -219,8 +233,9 @@ struct tListingCloser {
 /// where the system lists them.
 using tListing = std::unique_ptr<tListingHandle, tListingCloser>;
 
-/// Opens the listing of the current directory; empty when it cannot be read.
-tListing openListing();
+/// Opens the listing of `folder` (empty for the current directory, else ending in a separator or
+/// a drive); empty when it cannot be read.
+tListing openListing(const std::string& folder = {});
 
 /// One step through a listing: an entry's name, the end, or a listing that could not be read
 /// any further.

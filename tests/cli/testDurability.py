@@ -24,7 +24,7 @@ import sys
 import unittest
 
 import cliSupport
-from cliSupport import EOL, CliTestCase, build_pdb, doc_header, lines, summary
+from cliSupport import EOL, CliTestCase, build_pdb, created, doc_header, lines, summary
 
 PAGE = 4096
 KILL_POINTS = ["openat", "write", "fdatasync", "fsync", "syncfs", "close", "rename", "renameat2",
@@ -330,6 +330,40 @@ class FlushedInGroups(Traced):
         # Several books named, by the same steps; the HDB files there are replaced.
         self.assertEqual(self.flushes_and_names(["b000.pdb", "z.txt", "b001.pdb"]),
                          ["syncfs", "rename", "rename", "rename", "fsync"])
+
+    def test_what_a_run_killed_at_its_group_flush_left_the_next_run_removes(self):
+        for number in range(20):
+            self.write(f"b{number:02}.pdb", large_book(1, seed=number))
+        killed = self.traced(["all"], kill_at=("syncfs", 1))
+        self.assertEqual(killed.returncode, -signal.SIGKILL)
+        left = [name for name in self.files() if name.startswith(".trevanto-")]
+        self.assertEqual(len(left), 20)
+        # Left long enough ago; beside them, one of a process still running, one just written,
+        # and, where the test may make it, one of another user: none of them is removed.
+        for name in left:
+            os.utime(self.path(name), (1, 1))
+        kept = [f".trevanto-{os.getpid():08x}00000000.tmp", ".trevanto-fffffffe00000000.tmp"]
+        for name in kept:
+            self.write(name, b"")
+        os.utime(self.path(kept[0]), (1, 1))
+        another_users = ".trevanto-fffffffd00000000.tmp"
+        self.write(another_users, b"")
+        os.utime(self.path(another_users), (1, 1))
+        try:
+            os.chown(self.path(another_users), 65534, 65534)
+            kept.append(another_users)
+        except OSError:
+            os.remove(self.path(another_users))  # no other user here
+        result = self.run_trevanto("all")
+        self.assertEqual(result.status, 0)
+        self.assertTrue(result.stdout.startswith(
+            lines(b"note: removed 20 temporary files that an earlier run left here\r\n")
+            + created("b00.hdb")), result.stdout)
+        self.assertEqual(sorted(name for name in self.files() if name.startswith(".")),
+                         sorted(kept))
+        # Nothing left the second time: nothing said.
+        result = self.run_trevanto("all")
+        self.assertTrue(result.stdout.startswith(created("b00.hdb")), result.stdout)
 
     def test_a_folder_that_cannot_be_flushed_makes_its_books_errors(self):
         for name in ["a.pdb", "b.pdb"]:
