@@ -204,14 +204,17 @@ bool syncFileToDisk(const std::string& path);
 /// Waits until the disk has all of the files `paths`, written and closed before, by one flush
 /// of each file system that holds them, which also waits for what other programs wrote there:
 /// far faster than a flush of each file. False where the system has no such flush (all but
-/// Linux) or it failed; then only the files' own flushes tell. Holds one file open at a time.
+/// Linux), where a file system's files live on a server of its own (FUSE, network shares), which
+/// such a flush does not reach, or where it failed; then only the files' own flushes tell.
+/// Holds one file open at a time.
 bool syncFileSystemsOf(std::span<const std::string> paths);
 
 /// Moves the temporary file `from` over `to`, replacing a file of that name in one step.
 bool replaceFile(const std::string& from, const std::string& to);
 
-/// Gives the temporary file `from` the name `to` only when no file has that name, in one step;
-/// `alreadyExists` leaves both as they were.
+/// Gives the temporary file `from` the name `to` only when no file has that name, in one step
+/// where the file system has a way (a move that replaces nothing, or a link); on one that has
+/// neither, by a plain move once the name is seen free. `alreadyExists` leaves both as they were.
 tCreateResult moveToNewName(const std::string& from, const std::string& to);
 
 /// Waits until the disk holds the names that files in the folder of `path` were given; false,

@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -134,6 +137,35 @@ bool syncFileToDisk(const std::string& path) {
 #endif
 }
 
+#ifdef __linux__
+namespace {
+
+// File systems whose files live on a server of their own, which a flush of the whole file
+// system does not reach: FUSE (bindfs, sshfs, ntfs-3g, cloud drives) and network shares (NFS,
+// SMB, 9p, Ceph, AFS, Coda). Each of their files is flushed by itself.
+constexpr unsigned long kServedFileSystems[] = {
+    0x65735546,  // FUSE
+    0x6969,      // NFS
+    0x517B,      // SMB
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2
+    0x01021997,  // 9p
+    0x00C36400,  // Ceph
+    0x5346414F,  // AFS
+    0x73757245,  // Coda
+};
+
+bool isServed(const std::string& path) {
+  struct statfs fileSystem {};
+  if (statfs(path.c_str(), &fileSystem) != 0) return true;
+  const auto type = static_cast<unsigned long>(fileSystem.f_type);
+  return std::find(std::begin(kServedFileSystems), std::end(kServedFileSystems), type) !=
+         std::end(kServedFileSystems);
+}
+
+}  // namespace
+#endif
+
 bool syncFileSystemsOf(std::span<const std::string> paths) {
 #ifdef __linux__
   std::vector<dev_t> synced;
@@ -141,6 +173,7 @@ bool syncFileSystemsOf(std::span<const std::string> paths) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return false;
     if (std::find(synced.begin(), synced.end(), status.st_dev) != synced.end()) continue;
+    if (isServed(path)) return false;
     const int fd = openedToFlush(path);
     if (fd < 0 || !closedAfter(fd, syncfs(fd) == 0)) return false;
     synced.push_back(status.st_dev);
@@ -164,9 +197,22 @@ bool syncFolderOf(const std::string& path) {
 
 namespace {
 
+// Where the file system has neither the flag nor links (some FUSE and network file systems): a
+// plain move, once the name is seen free. Between that look and the move another file may take
+// the name, and would be replaced: a window of a few microseconds, which nothing else closes.
+tCreateResult moveWhereFree(const std::string& from, const std::string& to) {
+  if (nameIsTaken(to)) return tCreateResult::alreadyExists;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? tCreateResult::created
+                                                     : tCreateResult::failed;
+}
+
 tCreateResult moveByLink(const std::string& from, const std::string& to) {
   if (link(from.c_str(), to.c_str()) != 0) {
-    return errno == EEXIST ? tCreateResult::alreadyExists : tCreateResult::failed;
+    if (errno == EEXIST) return tCreateResult::alreadyExists;
+    if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) {
+      return moveWhereFree(from, to);
+    }
+    return tCreateResult::failed;
   }
   unlink(from.c_str());
   return tCreateResult::created;
