@@ -188,8 +188,11 @@ tNewFile createTemporaryFile(const std::string& path);
 /// Lets the file open in `stream`, made from `source`, be read by no more people than
 /// `source`, nor than `replaced`, the file it will replace where there is one. Where the system
 /// has permission bits: those of a class of users that may not read `source` are not given, a
-/// group's only when the file's group is `source`'s, execute bits never; a run by the superuser
-/// gives the file `source`'s owner and group. Elsewhere the folder decides who may read it.
+/// group's only when the file's group is `source`'s, others' only where `source`'s group may read
+/// it too or is the file's, execute bits never; a `source` that an access control list shares is
+/// the owner's alone, and the list a folder's default gives the file is taken away; a run by the
+/// superuser gives the file `source`'s owner and group. Elsewhere the folder decides who may
+/// read it.
 void keepPrivacy(std::FILE* stream, const std::string& source,
                  const std::optional<std::string>& replaced = std::nullopt);
 

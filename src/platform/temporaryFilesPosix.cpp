@@ -7,6 +7,7 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #endif
 
 #include <algorithm>
@@ -82,6 +83,35 @@ tNewFile createTemporaryFile(const std::string& path) {
   return {};
 }
 
+namespace {
+
+#ifdef __linux__
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+#endif
+
+// True when an access control list says who may read `path` beside its permission bits, which
+// then show the list's mask in place of the group's.
+bool isSharedByAcl(const std::string& path) {
+#ifdef __linux__
+  return getxattr(path.c_str(), kAccessAcl, nullptr, 0) > 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+// Takes from the new file `fd` what access control list its folder's default handed it: its
+// permission bits alone say who may read it.
+void dropAcl(int fd) {
+#ifdef __linux__
+  fremovexattr(fd, kAccessAcl);
+#else
+  (void)fd;
+#endif
+}
+
+}  // namespace
+
 void keepPrivacy(std::FILE* stream, const std::string& source,
                  const std::optional<std::string>& replaced) {
   const auto from = statusOf(source);
@@ -91,10 +121,17 @@ void keepPrivacy(std::FILE* stream, const std::string& source,
   if (geteuid() == 0 && fchown(fd, from->st_uid, from->st_gid) != 0) return;
   struct stat made {};
   if (fstat(fd, &made) != 0) return;
-  // Reading and writing, as gzip gives them; never executing.
-  mode_t bits = from->st_mode & 0666;
-  if ((bits & S_IRGRP) == 0 || made.st_gid != from->st_gid) bits &= ~mode_t{S_IRWXG};
-  if ((bits & S_IROTH) == 0) bits &= ~mode_t{S_IRWXO};
+  dropAcl(fd);
+  // Reading and writing, as gzip gives them; never executing. A book whose list lends it to
+  // others than its bits show is its owner's alone here: bits cannot lend it to the same.
+  mode_t bits = from->st_mode & (isSharedByAcl(source) ? 0600 : 0666);
+  const bool sameGroup = made.st_gid == from->st_gid;
+  if ((bits & S_IRGRP) == 0 || !sameGroup) bits &= ~mode_t{S_IRWXG};
+  // Others are everyone outside the file's group: of another group than the book's, the file
+  // would let in the book's group, which the book may shut out.
+  if ((bits & S_IROTH) == 0 || (!sameGroup && (from->st_mode & S_IRGRP) == 0)) {
+    bits &= ~mode_t{S_IRWXO};
+  }
   if (replaced) {
     if (const auto old = statusOf(*replaced)) bits &= old->st_mode;
   }

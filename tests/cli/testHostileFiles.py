@@ -279,6 +279,50 @@ class Privacy(CliTestCase):
                                            groups=(group, [group])).status, 0)
         self.assertEqual(stat.S_IMODE(os.stat(self.path("shared.hdb")).st_mode), 0o640)
 
+    @unittest.skipUnless(os.geteuid() == 0, "books of other users and groups need root")
+    def test_others_may_read_the_output_only_where_the_books_group_may_read_it_too(self):
+        # A book of 0604 shuts its own group out; an output of the runner's group that others
+        # may read would let that group in.
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o777)
+        for mode, expected in [(0o604, 0o600), (0o644, 0o604)]:
+            with self.subTest(oct(mode)):
+                self.write("book.pdb", sample_book())
+                os.chown(self.path("book.pdb"), 0, 100)
+                os.chmod(self.path("book.pdb"), mode)
+                result = self.run_trevanto("book.pdb", as_user=65534, groups=(65534, []))
+                self.assertEqual(result.status, 0)
+                self.assertEqual(stat.S_IMODE(os.stat(self.path("book.hdb")).st_mode), expected)
+                os.remove(self.path("book.hdb"))
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setfacl"),
+                         "access control lists of other users need root and setfacl")
+    def test_access_control_lists_widen_no_output(self):
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o777)
+        # A book lent to the runner alone by a list: its mode shows the list's mask, 0640.
+        self.write("lent.pdb", sample_book())
+        os.chmod(self.path("lent.pdb"), 0o600)
+        subprocess.run(["setfacl", "-m", "u:65534:r", self.path("lent.pdb")], check=True)
+        self.assertEqual(self.run_trevanto("lent.pdb", as_user=65534).status, 0)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("lent.hdb")).st_mode), 0o600)
+        # A folder whose default list hands new files to a third user.
+        os.mkdir(self.path("shared"))
+        subprocess.run(["setfacl", "-d", "-m", "u:1234:rw", self.path("shared")], check=True)
+        # The books themselves are lent to nobody: the list they were handed is taken away.
+        self.write("shared/book.pdb", sample_book())
+        self.write("shared/pdbnotes.txt", TEXT)
+        for book in ["shared/book.pdb", "shared/pdbnotes.txt"]:
+            subprocess.run(["setfacl", "-b", self.path(book)], check=True)
+            os.chmod(self.path(book), 0o640)
+        result = self.run_trevanto("-o", "shared", "shared/book.pdb", "shared/pdbnotes.txt")
+        self.assertEqual(result.status, 0)
+        for output in ["shared/book.hdb", "shared/pdbnotes.hdb", "shared/pdbnotes.pdb"]:
+            with self.subTest(output):
+                with self.assertRaises(OSError):
+                    os.getxattr(self.path(output), "system.posix_acl_access")
+                self.assertEqual(stat.S_IMODE(os.stat(self.path(output)).st_mode), 0o640)
+
     @unittest.skipUnless(os.geteuid() == 0, "a run by root")
     def test_root_gives_the_output_the_owner_and_group_of_the_input(self):
         for source in ["book.pdb", "pdbnotes.txt"]:
