@@ -1,12 +1,14 @@
 // The open-file dialog on POSIX systems: zenity or kdialog where a display answers, else a
 // prompt on the terminal itself, so that standard output keeps only the program's messages.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -73,46 +75,91 @@ bool displayAnswers() {
          (!environmentValue("DISPLAY").empty() && xDisplayAnswers(environmentValue("DISPLAY")));
 }
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(got));
+// What a dialog program printed, on its standard output and its errors.
+struct tPrinted {
+  std::string output;
+  std::string errors;
+};
+
+// How much of a dialog program's errors is kept, at their end: enough for the lines that say
+// why it gave up, which come last.
+constexpr std::size_t kKeptErrors = 1 << 16;
+
+// Reads both of a program's outputs to their ends, side by side: a program that fills one
+// while the other is read would otherwise wait for ever.
+tPrinted readBoth(int output, int errors) {
+  tPrinted printed;
+  pollfd ends[] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+  std::string* texts[] = {&printed.output, &printed.errors};
+  for (int open = 2; open > 0;) {
+    if (poll(ends, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        ends[i].fd = -1;
+        --open;
+      } else {
+        texts[i]->append(buffer, static_cast<std::size_t>(got));
+        if (i == 1 && texts[i]->size() > 2 * kKeptErrors) {
+          texts[i]->erase(0, texts[i]->size() - kKeptErrors);
+        }
+      }
+    }
   }
-  return text;
+  return printed;
 }
 
-// Runs a dialog program and takes the path it prints; its other output goes nowhere. It ends
-// with 0 once a file is chosen and with 1 when cancelled; anything else means it could not be
-// shown.
+// True when a dialog program's errors say it could not reach the display: refused by it, as a
+// display that asks for a key the program was not given (XAUTHORITY unset under sudo or su).
+bool couldNotReachDisplay(const std::string& errors) {
+  return errors.find("display") != std::string::npos || errors.find("Display") != std::string::npos;
+}
+
+// Runs a dialog program and takes the path it prints. It ends with 0 once a file is chosen and
+// with 1 when cancelled, or when it could not reach the display, which its errors then say;
+// anything else means it could not be shown.
 tChoice askProgram(std::vector<std::string> arguments) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {};
+  int outputEnds[2];
+  int errorEnds[2];
+  if (pipe(outputEnds) != 0) return {};
+  if (pipe(errorEnds) != 0) {
+    close(outputEnds[0]);
+    close(outputEnds[1]);
+    return {};
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  posix_spawn_file_actions_adddup2(&actions, outputEnds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errorEnds[1], 2);
+  for (const int end : {outputEnds[0], outputEnds[1], errorEnds[0], errorEnds[1]}) {
+    posix_spawn_file_actions_addclose(&actions, end);
+  }
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  if (spawned != 0) {
-    close(pipeEnds[0]);
-    return {};
-  }
-  std::string path = readAll(pipeEnds[0]);
-  close(pipeEnds[0]);
+  close(outputEnds[1]);
+  close(errorEnds[1]);
+  const tPrinted printed = spawned == 0 ? readBoth(outputEnds[0], errorEnds[0]) : tPrinted{};
+  close(outputEnds[0]);
+  close(errorEnds[0]);
+  if (spawned != 0) return {};
   int status = 0;
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {};
-  if (WEXITSTATUS(status) == 1) return {tKind::cancelled, {}};
-  return chosenOrCancelled(path);
+  if (WEXITSTATUS(status) == 1) {
+    if (printed.output.empty() && couldNotReachDisplay(printed.errors)) return {};
+    return {tKind::cancelled, {}};
+  }
+  return chosenOrCancelled(printed.output);
 }
 
 // Every file, whatever its name: the last filter of each dialog.
