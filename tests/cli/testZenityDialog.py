@@ -33,6 +33,27 @@ class ZenityDialog(DialogCases, DialogTestCase):
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assert_handed_off("texts/notes.hdb")
 
+    def test_a_display_that_refuses_zenity_is_no_cancel(self):
+        # As under sudo or su: the display asks for a key, and XAUTHORITY names none.
+        keys = os.path.join(self.root, "keys")
+        subprocess.run(["xauth", "-f", keys, "add", ":0", ".", os.urandom(16).hex()],
+                       check=True, stderr=subprocess.DEVNULL)
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-auth", keys,
+                                   "-nolisten", "tcp"], pass_fds=[write_end],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            display = ":" + numbers.readline().strip()
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        self.write("book.pdb", sample_book())
+        # Without a terminal to ask on, the run says so, rather than end as if cancelled.
+        result = self.run_trevanto(extra_env={"DISPLAY": display,
+                                              "XAUTHORITY": os.path.join(self.root, "none")})
+        self.assertEqual((result.stdout, result.status),
+                         (lines(b"error: no file dialog could be shown\r\n"), 1))
+
     def test_a_database_chosen_in_the_dialog(self):
         self.write("book.pdb", sample_book())
 
@@ -43,7 +64,7 @@ class ZenityDialog(DialogCases, DialogTestCase):
 
 
 if __name__ == "__main__":
-    missing = missing_tools("Xvfb", "zenity", "xdotool", "xclip")
+    missing = missing_tools("Xvfb", "zenity", "xdotool", "xclip", "xauth")
     if cliSupport.ON_WINDOWS or missing:
         print("skipped:", ", ".join(missing) or "zenity is the POSIX program's dialog")
         sys.exit(77)
