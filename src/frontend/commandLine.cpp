@@ -37,6 +37,8 @@ constexpr const char kUsage[] =
     "   \"trevanto --encoding <name> ...\" for reading texts without a byte-order mark\r\n"
     "                       in that encoding (windows-1252, GBK, Big5, Shift_JIS ...).\r\n"
     "   \"trevanto -o <folder> ...\"  for writing the .hdb files into that folder.\r\n"
+    "   \"trevanto --desktop <book> ...\" for the desktop's start: every argument is a\r\n"
+    "                       book, converted beside itself; Enter closes the window.\r\n"
     "\r\n"
     "   Written by the trevanto developers.\r\n"
     "   Free to use, copy and share; it comes without any warranty.\r\n";
@@ -112,6 +114,8 @@ std::optional<std::size_t> readOptions(std::span<const std::string> arguments, t
       plan.quiet = true;
     } else if (argument == "--skip-existing") {
       plan.skipExisting = true;
+    } else if (argument == "--desktop") {
+      plan.desktop = true;
     } else if (argument.starts_with("--owner")) {
       const auto owner = valueOf("--owner", arguments, at);
       if (!owner) return std::nullopt;
@@ -171,6 +175,13 @@ tPlan planRun(const std::vector<std::string>& allArguments) {
   const auto arguments = std::span(allArguments).subspan(*afterOptions);
   if (arguments.empty()) {
     plan.interactive = true;
+    return plan;
+  }
+  if (plan.desktop) {
+    // A desktop's paths: their folders take no part in what a name says.
+    for (const std::string& argument : arguments) {
+      plan.books.push_back({argument, kindNamedBy(baseNameOf(argument))});
+    }
     return plan;
   }
   const std::string& first = arguments.front();

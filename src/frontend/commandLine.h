@@ -39,6 +39,10 @@ struct tPlan {
   bool ownerSaid = false;
   /// "-q": only failures and the closing lines are printed.
   bool quiet = false;
+  /// "--desktop": started by a desktop entry with the books' full paths. Every argument is a
+  /// book, of the kind its own name (not its folders') gives it, converted beside itself; no
+  /// argument asks for a book in the dialog; the run waits for Enter on its terminal at its end.
+  bool desktop = false;
   /// "--skip-existing": a book whose HDB file is newer than it is passed over.
   bool skipExisting = false;
   /// "--encoding NAME": the encoding of the texts that start with no byte-order mark; the name
@@ -60,8 +64,8 @@ struct tPlan {
 
 /// The plan for the arguments after the program's name. Options come first: "-q" (or "--quiet"),
 /// "--owner NAME", "--encoding NAME", "-o DIR" (or "--output DIR"), each value also after an
-/// '=' ("--owner=NAME", "-o=DIR"), "--skip-existing", and "--", which ends them. A first
-/// argument after them that names a book of any kind and holds no "palmall" names a book or a
+/// '=' ("--owner=NAME", "-o=DIR"), "--skip-existing", "--desktop", and "--", which ends them. A
+/// first argument after them that names a book of any kind and holds no "palmall" names a book or a
 /// pattern, as does every further argument that names one; the first further argument that names
 /// none is the owner, unless the owner was said. Otherwise the first argument is a key word, and
 /// the second the owner. "-h" asks for the usage text, alone or within a first argument that names

@@ -8,10 +8,17 @@
 
 namespace {
 
+// Where the HDB file of the book `name` goes: the run's output folder, where it names one;
+// beside the book in a run that the desktop started; else as the book's route says.
+std::optional<std::string> outputFolderOf(const tRun& run, const std::string& name) {
+  if (!run.plan.outputFolder.empty()) return run.plan.outputFolder;
+  if (run.plan.desktop && !folderOf(name).empty()) return std::string(folderOf(name));
+  return std::nullopt;
+}
+
 // The files of the book `name` of `kind`, as its route and the run's output folder name them.
 tBookFiles filesOf(const tRun& run, const std::string& name, const tBookKind& kind) {
-  const auto folder =
-      run.plan.outputFolder.empty() ? std::nullopt : std::optional(run.plan.outputFolder);
+  const auto folder = outputFolderOf(run, name);
   if (kind.route == tRoute::database) return databaseFiles(name, folder);
   return textFiles(name, kind.extensions.front(), extensionEnding(name, kind), folder);
 }

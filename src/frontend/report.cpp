@@ -355,6 +355,13 @@ int reportOutOfMemory() {
   return kStatusFailed;
 }
 
+void askForEnter() {
+  std::fflush(stdout);
+  writeMessage("\r\nPress Enter to close this window.\r\n");
+  std::fflush(stdout);
+  platform::waitForEnter();
+}
+
 int reportUnknownEncoding(const std::string& name) {
   writeMessage(
       formatted("error: unknown encoding %s; known: %s\r\n", {shownName(name), knownCharsets()}));

@@ -137,6 +137,9 @@ int reportNoDialog();
 /// Reports that the system gave no more memory; the exit status.
 int reportOutOfMemory();
 
+/// Where the run's terminal can answer, asks for Enter and waits for it.
+void askForEnter();
+
 /// Tells that the encoding "--encoding" names is not known, and the ones that are. The status.
 int reportUnknownEncoding(const std::string& name);
 

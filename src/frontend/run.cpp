@@ -15,11 +15,24 @@
 
 namespace {
 
+// A desktop's book whose name is of no kind, where it is a link, as one that a mail reader's
+// helper makes for a name it will not hand to a shell ("/tmp/tmp.x1Yz"): the book it leads to.
+void followLinkOfNoKind(tPlan::tNamedBook& book) {
+  if (book.kind) return;
+  if (const auto target = platform::linkTargetOf(book.name)) {
+    book.kind = kindNamedBy(baseNameOf(*target));
+    if (book.kind) book.name = *target;
+  }
+}
+
 // The plan, every book named as the file system takes it.
 tPlan planFor(std::vector<std::string> arguments) {
   if (!arguments.empty()) arguments[0] = platform::nameAsTheSystemTakesIt(arguments[0]);
   tPlan plan = planRun(arguments);
-  for (auto& book : plan.books) book.name = platform::nameAsTheSystemTakesIt(book.name);
+  for (auto& book : plan.books) {
+    book.name = platform::nameAsTheSystemTakesIt(book.name);
+    if (plan.desktop) followLinkOfNoKind(book);
+  }
   return plan;
 }
 
@@ -32,16 +45,25 @@ void enterFirstBooksFolder(const tPlan& plan) {
   if (platform::isFullPath(first)) platform::enterFolder(std::string(folderOf(first)));
 }
 
-int convert(tPlan plan) {
-  enterFirstBooksFolder(plan);
-  const bool quiet = plan.quiet;
-  tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, tBookLog(quiet), std::nullopt};
-  if (!quiet && !run.plan.ownerSaid && looksLikeAFileName(run.plan.owner)) {
+int convertAsPlanned(tRun& run) {
+  if (!run.plan.quiet && !run.plan.ownerSaid && !run.plan.desktop &&
+      looksLikeAFileName(run.plan.owner)) {
     reportOwnerTaken(run.plan.owner);
   }
   if (run.plan.interactive) return runInteractive(run);
   if (run.plan.walksListing) return runBatch(run);
   return convertNamedBooks(run);
+}
+
+int convert(tPlan plan) {
+  enterFirstBooksFolder(plan);
+  const bool quiet = plan.quiet;
+  tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, tBookLog(quiet), std::nullopt};
+  const int status = convertAsPlanned(run);
+  // Started by a desktop entry in a terminal of its own, which closes when the run ends: what
+  // it printed stays until it is read.
+  if (run.plan.desktop) askForEnter();
+  return status;
 }
 
 int runArguments(const std::vector<std::string>& arguments) {

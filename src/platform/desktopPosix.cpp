@@ -61,7 +61,7 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void keepOwnConsoleOpen() {}
 
-// The desktop entry starts the program in the book's folder already.
+// The desktop entry says so on the command line.
 bool startedByTheDesktop() {
   return false;
 }
@@ -76,6 +76,15 @@ std::string_view lineEnd() {
 
 bool outputIsATerminal() {
   return isatty(STDOUT_FILENO) == 1;
+}
+
+bool waitForEnter() {
+  if (isatty(STDIN_FILENO) != 1) return false;
+  for (char c = 0; c != '\n';) {
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got == 0 || (got < 0 && errno != EINTR)) break;
+  }
+  return true;
 }
 
 unsigned usableProcessors() {

@@ -87,6 +87,10 @@ bool enterFolder(const std::string& folder) {
   return SetCurrentDirectoryW(widened(folder).c_str()) != 0;
 }
 
+bool waitForEnter() {
+  return false;
+}
+
 void keepOwnConsoleOpen() {
   if (!startedByTheDesktop() || !isConsole(STD_INPUT_HANDLE)) return;
   std::fputs("\r\nPress any key to close this window.\r\n", stdout);

@@ -31,6 +31,21 @@ std::string nameAsTheSystemTakesIt(std::string name) {
   return name;
 }
 
+std::optional<std::string> linkTargetOf(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  if (target.starts_with('/')) return target;
+  return path.substr(0, startOfLastName(path)) + target;
+}
+
 std::size_t longestNameIn(std::string_view folder) {
   // A path of PATH_MAX bytes, its terminator included; a name, at most NAME_MAX bytes.
   const std::size_t room = PATH_MAX - 1 - std::min<std::size_t>(folder.size(), PATH_MAX - 1);

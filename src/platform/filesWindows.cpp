@@ -70,6 +70,10 @@ bool isRegularFile(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> linkTargetOf(const std::string&) {
+  return std::nullopt;
+}
+
 bool nameIsTaken(const std::string& path) {
   const std::wstring name = systemPath(path);
   return namesADevice(name) || attributesOf(name) != INVALID_FILE_ATTRIBUTES;

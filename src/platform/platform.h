@@ -50,7 +50,7 @@ void keepOwnConsoleOpen();
 /// True when the desktop started the program, with its messages in a console window of the
 /// program's own: a double click, a drop, Send To or Open with on Windows. False for a start from
 /// a console, a start without a window, redirected output, and on POSIX systems, whose desktop
-/// entry starts the program in the book's folder itself.
+/// entry says so itself ("--desktop").
 bool startedByTheDesktop();
 
 /// Makes `folder` the current directory; false when it cannot be.
@@ -62,6 +62,11 @@ std::string_view lineEnd();
 /// True when the standard output is a terminal (a console on Windows), where a line may be
 /// written over; false for a pipe or a file.
 bool outputIsATerminal();
+
+/// Where the standard input is a terminal, waits until a line ends there (Enter is pressed) or
+/// the terminal goes; at once elsewhere, and on Windows, whose desktop start keeps its own
+/// console open (keepOwnConsoleOpen). False where it did not wait.
+bool waitForEnter();
 
 /// The processors this process may run on; at least 1.
 unsigned usableProcessors();
@@ -94,6 +99,10 @@ std::string nameAsTheSystemTakesIt(std::string name);
 std::size_t longestNameIn(std::string_view folder);
 
 // What a name names (files*.cpp). None of these reads the file or waits for anything.
+
+/// Where `path` is a symbolic link: the path it leads to, taken from the link's folder where it
+/// is relative; nothing for any other file, and on Windows.
+std::optional<std::string> linkTargetOf(const std::string& path);
 
 /// True when `path` names anything at all: a file of any kind, a folder, a dangling link.
 bool nameIsTaken(const std::string& path);

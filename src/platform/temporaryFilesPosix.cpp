@@ -240,7 +240,7 @@ namespace {
 tCreateResult moveWhereFree(const std::string& from, const std::string& to) {
   if (nameIsTaken(to)) return tCreateResult::alreadyExists;
   return std::rename(from.c_str(), to.c_str()) == 0 ? tCreateResult::created
-                                                     : tCreateResult::failed;
+                                                    : tCreateResult::failed;
 }
 
 tCreateResult moveByLink(const std::string& from, const std::string& to) {

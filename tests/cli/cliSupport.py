@@ -65,6 +65,8 @@ USAGE = lines(
     b"   \"trevanto --encoding <name> ...\" for reading texts without a byte-order mark\r\n"
     b"                       in that encoding (windows-1252, GBK, Big5, Shift_JIS ...).\r\n"
     b"   \"trevanto -o <folder> ...\"  for writing the .hdb files into that folder.\r\n"
+    b"   \"trevanto --desktop <book> ...\" for the desktop's start: every argument is a\r\n"
+    b"                       book, converted beside itself; Enter closes the window.\r\n"
     b"\r\n"
 )
 SYNTAX_ERROR = lines(b"\r\n Your command syntax is incorrect.\r\n")

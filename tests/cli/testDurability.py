@@ -402,8 +402,9 @@ class KeptIntermediate(Traced):
         cases = [
             (["renameat2:error=EIO:when=2"], "Input/output error"),
             (["renameat2:error=ENOSPC:when=2"], "No space left on device"),
-            # A file system without the flag, and without hard links.
-            (["renameat2:error=EINVAL:when=2", "link:error=EPERM"], "Operation not permitted"),
+            # A file system without the flag, whose link fails (one without links at all takes a
+            # free name by a plain move).
+            (["renameat2:error=EINVAL:when=2", "link:error=EIO"], "Input/output error"),
         ]
         for inject, reason in cases:
             with self.subTest(inject=inject):

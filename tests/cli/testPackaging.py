@@ -2,12 +2,14 @@
 Debian package, and the zip of the Windows program. Each installed or unpacked program must
 convert the bundled sample exactly as the built one does."""
 
+import fcntl
 import os
 import pty
 import re
 import select
 import shutil
 import subprocess
+import termios
 import time
 import unittest
 import zipfile
@@ -174,11 +176,11 @@ class DebianPackage(PackagingTestCase):
             offered[words] = sorted(shown[:-1])
         self.assertEqual(offered["trevanto al"], ["all", "allbooks", "allpdb", "alltxt"])
         self.assertEqual(offered["trevanto -"],
-                         ["--", "--encoding", "--help", "--output", "--owner", "--quiet",
-                          "--skip-existing", "--version", "-h", "-o", "-q"])
+                         ["--", "--desktop", "--encoding", "--help", "--output", "--owner",
+                          "--quiet", "--skip-existing", "--version", "-h", "-o", "-q"])
         self.assertEqual(offered["trevanto "],
-                         ["--", "--encoding", "--help", "--output", "--owner", "--quiet",
-                          "--skip-existing", "--version", "-h", "-o", "-q", "a.pdb",
+                         ["--", "--desktop", "--encoding", "--help", "--output", "--owner",
+                          "--quiet", "--skip-existing", "--version", "-h", "-o", "-q", "a.pdb",
                           "all", "allbooks", "allpdb",
                           "alltxt", "b.txt", "d.fb2.zip", "e.HTML"])
         self.assertEqual(offered["trevanto a.pdb Reader "],
@@ -218,50 +220,137 @@ class DebianPackage(PackagingTestCase):
         shutil.copy(self.unpacked_path("share/applications/trevanto.desktop"), applications)
         self.assertEqual(mime("text/plain"), text_before)
         self.assertNotIn("trevanto.desktop", text_before)
-        for kind in ["application/vnd.palm", "application/x-palm-database", "application/epub+zip",
+        for kind in ["application/x-aportisdoc", "application/epub+zip",
                      "application/x-fictionbook+xml", "application/x-zip-compressed-fb2"]:
             self.assertIn("trevanto.desktop", mime(kind))
+        # Other books kept in Palm databases are not its to open.
+        for kind in ["application/vnd.palm", "application/x-mobipocket-ebook"]:
+            self.assertNotIn("trevanto.desktop", mime(kind))
         # Web pages are converted when named, but never taken from their browser or editor.
         self.assertEqual(mime("text/html"), html_before)
 
-    def test_started_from_the_desktop_each_book_is_converted_in_its_folder(self):
-        # As a file manager runs it, from a folder of its own, with the books' full paths, in a
-        # terminal of its own, which closes when it ends: each result lands beside its book, and
-        # what it printed stays, a failure too, until Enter is pressed.
-        for folder in ["books", "texts", "launcher"]:
-            os.mkdir(self.path(folder))
-        self.write("books/book.pdb", sample_book())
-        self.write("texts/notes.txt", b"Opened from the desktop.\n")
-        books = [self.path(name) for name in ["books/book.pdb", "texts/notes.txt", "gone.pdb"]]
+    def run_from_the_desktop(self, books):
+        """Runs the desktop entry's command for `books` as a file manager runs it: from a folder
+        of its own, in a terminal of its own, which closes when it ends; a prompt for a book is
+        answered with an empty line. What the terminal showed by the time the run waited for
+        Enter, and its status once Enter came."""
+        os.makedirs(self.path("launcher"), exist_ok=True)
         with open(self.unpacked_path("share/applications/trevanto.desktop")) as entry:
             command = desktop_command(entry.read(), books)
         env = {**self.environment(),
                "PATH": os.path.dirname(self.unpacked_path("bin/trevanto")) + os.pathsep +
                self.environment()["PATH"]}
         main, terminal = pty.openpty()
+        # The terminal is the run's own, as a terminal emulator makes it.
         shell = subprocess.Popen(command, cwd=self.path("launcher"), env=env, stdin=terminal,
-                                 stdout=terminal, stderr=terminal, start_new_session=True)
+                                 stdout=terminal, stderr=terminal, start_new_session=True,
+                                 preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(terminal)
+        self.addCleanup(os.close, main)
         shown = b""
         deadline = time.monotonic() + 60
+        answered = False
         while b"Press Enter to close this window." not in shown:
             self.assertLess(time.monotonic(), deadline, shown)
             if select.select([main], [], [], 1)[0]:
                 shown += os.read(main, 4096)
-        self.assertIn(self.path("books/book.hdb").encode() + b" created.", shown)
-        self.assertIn(b"\nnotes.hdb created.", shown)
-        self.assertIn(f"error: {self.path('gone.pdb')} not found".encode(), shown)
-        self.assertEqual(self.files(self.path("books")), ["book.hdb", "book.pdb"])
-        self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
-        self.assertEqual(self.files(self.path("launcher")), [])
-        # It waits, reading the terminal, until Enter comes, and ends with the highest status.
+            if b"(empty to cancel): " in shown and not answered:
+                os.write(main, b"\n")
+                answered = True
+        # It waits, reading the terminal, until Enter comes.
         while not reading_its_terminal(shell.pid):
             self.assertLess(time.monotonic(), deadline)
             self.assertIsNone(shell.poll(), shown)
             time.sleep(0.05)
         os.write(main, b"\n")
-        self.assertEqual(shell.wait(timeout=60), 1)
-        os.close(main)
+        status = shell.wait(timeout=60)
+        self.assertEqual(self.files(self.path("launcher")), [])
+        return shown.replace(b"\r\n", b"\n"), status
+
+    def test_started_from_the_desktop_each_book_is_converted_in_its_folder(self):
+        # Each result lands beside its book, whatever its folders are called, and what the run
+        # printed stays, a failure too, until Enter is pressed; one count closes a run of several.
+        folders = ["books", "palmall", "old.txt files", "line\nend"]
+        for folder in folders:
+            os.mkdir(self.path(folder))
+        self.write("books/book.pdb", sample_book())
+        self.write("palmall/mine.pdb", sample_book())
+        self.write("old.txt files/mine.pdb", sample_book(name=b"Other"))
+        self.write("line\nend/notes.txt", b"Opened from the desktop.\n")
+        books = [self.path(name) for name in ["books/book.pdb", "palmall/mine.pdb",
+                                              "old.txt files/mine.pdb", "line\nend/notes.txt",
+                                              "gone.pdb"]]
+        shown, status = self.run_from_the_desktop(books)
+        shown_name = self.path("line\\nend/notes.hdb").encode()
+        self.assertEqual(shown, self.path("books/book.hdb").encode() + b" created.\n"
+                         + self.path("palmall/mine.hdb").encode() + b" created.\n"
+                         + self.path("old.txt files/mine.hdb").encode() + b" created.\n"
+                         + b"\n" + shown_name + b" created.\n"
+                         + f"error: {self.path('gone.pdb')} not found\n".encode()
+                         + b"books converted: 4, not converted: 1\n"
+                         + f"not converted: {self.path('gone.pdb')}\n".encode()
+                         + b"\nPress Enter to close this window.\n")
+        self.assertEqual(status, 1)
+        self.assertEqual(self.files(self.path("books")), ["book.hdb", "book.pdb"])
+        self.assertEqual(self.files(self.path("palmall")), ["mine.hdb", "mine.pdb"])
+        self.assertEqual(self.files(self.path("old.txt files")), ["mine.hdb", "mine.pdb"])
+        self.assertEqual(self.files(self.path("line\nend")), ["notes.hdb", "notes.txt"])
+        self.assert_not_handed_off()
+
+    def test_started_from_the_desktop_with_one_book_it_hands_it_off(self):
+        os.mkdir(self.path("books"))
+        self.write("books/book.pdb", sample_book())
+        shown, status = self.run_from_the_desktop([self.path("books/book.pdb")])
+        self.assertEqual((shown, status), (self.path("books/book.hdb").encode()
+                                           + b" created.\n\nPress Enter to close this window.\n", 0))
+        self.assert_handed_off(self.path("books/book.hdb"))
+
+    def test_started_from_the_menu_it_asks_for_a_book(self):
+        self.write("book.pdb", sample_book())
+        # No display here: the terminal is asked; an empty answer cancels.
+        shown, status = self.run_from_the_desktop([])
+        self.assertEqual((shown, status), (b"trevanto: file to convert (empty to cancel): \n"
+                                           b"\nPress Enter to close this window.\n", 1))
+
+    @unittest.skipUnless(shutil.which("update-mime") and shutil.which("run-mailcap"),
+                         "no mailcap package")
+    def test_the_mailcap_entry_made_from_the_desktop_entry_runs(self):
+        # Debian's own update-mime makes the entry, here from the package's desktop entry alone.
+        mailcap = os.path.join(self.root, "mailcap")
+        with open("/usr/sbin/update-mime") as tool:
+            script = tool.read()
+        for name, value in [("mailcap", mailcap), ("mimedir", self.path("no-packages")),
+                            ("appsdir", self.unpacked_path("share/applications")),
+                            ("orderfile", self.path("no-order")), ("conffile", self.path("no-conf"))]:
+            script = re.sub(rf'^my \${name}\s*=.*$', f'my ${name} = "{value}";', script, flags=re.M)
+        os.mkdir(self.path("no-packages"))
+        subprocess.run(["perl", "-"], input=script.encode(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(mailcap) as made:
+            entries = made.read()
+        self.assertIn("application/x-aportisdoc; trevanto --desktop %s; needsterminal", entries)
+        os.mkdir(self.path("Books and more"))
+        book = self.path("Books and more/book.pdb")
+        self.write(book, sample_book())
+        env = {**self.environment(), "MAILCAPS": mailcap,
+               "PATH": os.path.dirname(self.unpacked_path("bin/trevanto")) + os.pathsep +
+               self.environment()["PATH"]}
+        main, terminal = pty.openpty()
+        viewer = subprocess.Popen(["run-mailcap", "--action=view", "application/x-aportisdoc:" + book],
+                                  cwd=self.root, env=env, stdin=terminal, stdout=terminal,
+                                  stderr=terminal, start_new_session=True)
+        os.close(terminal)
+        self.addCleanup(os.close, main)
+        shown = b""
+        deadline = time.monotonic() + 60
+        while b"Press Enter" not in shown:
+            self.assertLess(time.monotonic(), deadline, shown)
+            if select.select([main], [], [], 1)[0]:
+                shown += os.read(main, 4096)
+        os.write(main, b"\n")
+        self.assertEqual(viewer.wait(timeout=60), 0, shown)
+        self.assertIn(b"book.hdb created.", shown)
+        self.assertEqual(self.files(os.path.dirname(book)), ["book.hdb", "book.pdb"])
 
 
 def reading_its_terminal(pid):

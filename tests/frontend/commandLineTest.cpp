@@ -157,6 +157,13 @@ TEST(CommandLine, OptionsComeFirstAndChangeNothingOfWhatFollows) {
       {{"--owner", "-q", "a.pdb"}, {"a.pdb"}, "-q", false, false},
       // "--" ends them; an option after the first book is what it always was.
       {{"--", "a.pdb", "-q"}, {"a.pdb"}, "-q", false, false},
+      // A desktop's full paths are books, whatever their folders say.
+      {{"--desktop", "/palmall/a.pdb", "/my-hobbies/b.txt", "/x/cover.jpg"},
+       {"/palmall/a.pdb", "/my-hobbies/b.txt", "/x/cover.jpg"},
+       "<",
+       false,
+       false},
+      {{"--encoding", "gbk", "-o", "out", "a.txt", "Reader"}, {"a.txt"}, "Reader", false, false},
   };
   for (const tCase& test : cases) {
     const tPlan plan = planFor(test.arguments);
@@ -170,6 +177,15 @@ TEST(CommandLine, OptionsComeFirstAndChangeNothingOfWhatFollows) {
   ASSERT_EQ(said.books.size(), 2u);
   EXPECT_EQ(said.books[1].kind, nullptr);
   EXPECT_TRUE(planFor({"-q"}).interactive);
+  EXPECT_TRUE(planFor({"--desktop"}).interactive);
+  const tPlan desktop = planFor({"--desktop", "/notes.txt.d/a.pdb", "/b/c.jpg"});
+  ASSERT_EQ(desktop.books.size(), 2u);
+  EXPECT_EQ(desktop.books[0].kind->name, "PalmDoc database");
+  EXPECT_EQ(desktop.books[1].kind, nullptr);
+  const tPlan encoded = planFor({"--encoding=Shift_JIS", "--output=out", "a.txt"});
+  EXPECT_EQ(encoded.encoding, tCharset::shiftJis);
+  EXPECT_EQ(encoded.outputFolder, "out");
+  EXPECT_EQ(planFor({"--encoding", "latin-2", "a.txt"}).request, tRequest::unknownEncoding);
   EXPECT_TRUE(planFor({"--skip-existing", "-q", "all"}).skipExisting);
   EXPECT_FALSE(planFor({"all", "--skip-existing"}).skipExisting);
   for (const tArguments& refused : {tArguments{"--owner"}, tArguments{"--ownerX", "a.pdb"},
