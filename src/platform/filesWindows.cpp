@@ -42,13 +42,38 @@ bool isFullPath(std::string_view path) {
   return startsWithDrive(path) && path.size() >= 3 && isSeparator(path[2]);
 }
 
+namespace {
+
+// `name` with its last name long where it is a short (8.3) one, as the shell may hand a program
+// for a long path ("A_LO~ENK.TXT"): the stem, the HDB file's name and the book's name are the
+// long name's.
+std::string withLongLastName(std::string name) {
+  const std::size_t lastName = startOfLastName(name);
+  if (name.find('~', lastName) == std::string::npos) return name;
+  // As given first, which every version of the system takes; then in the long form.
+  for (const std::wstring& asked : {widened(name), systemPath(name)}) {
+    const DWORD needed = asked.empty() ? 0 : GetLongPathNameW(asked.c_str(), nullptr, 0);
+    if (needed == 0) continue;
+    std::wstring longPath(needed, L'\0');
+    const DWORD length = GetLongPathNameW(asked.c_str(), longPath.data(), needed);
+    if (length == 0 || length >= needed) continue;
+    longPath.resize(length);
+    const std::size_t separator = longPath.find_last_of(L"\\/:");
+    return name.substr(0, lastName) +
+           narrowed(separator == std::wstring::npos ? longPath : longPath.substr(separator + 1));
+  }
+  return name;
+}
+
+}  // namespace
+
 std::string nameAsTheSystemTakesIt(std::string name) {
   const std::size_t lastName = startOfLastName(name);
   const std::size_t kept = name.find_last_not_of(". ");
   // A name of dots alone, such as "..", means a folder and keeps them.
   if (kept == std::string::npos || kept < lastName) return name;
   name.erase(kept + 1);
-  return name;
+  return withLongLastName(std::move(name));
 }
 
 std::size_t longestNameIn(std::string_view folder) {

@@ -91,7 +91,8 @@ std::size_t startOfLastName(std::string_view path);
 /// on Windows "X:\..." or a network share's "\\server\...".
 bool isFullPath(std::string_view path);
 
-/// `name` as the file system takes it: Windows drops the dots and spaces at the end of a name.
+/// `name` as the file system takes it: Windows drops the dots and spaces at the end of a name,
+/// and takes a short (8.3) last name for its long one, which `name` then holds.
 std::string nameAsTheSystemTakesIt(std::string name);
 
 /// The longest name that a file in `folder` (empty for the current directory, else ending in a

@@ -11,7 +11,7 @@ import subprocess
 import unittest
 
 import cliSupport
-from cliSupport import (CliTestCase, build_pdb, doc_header, hdb_book_name, lines,
+from cliSupport import (CliTestCase, build_pdb, doc_header, hdb_book_name, lines, sample_book,
                         sparse_database, summary, windows_path)
 
 TEXT = b"Il \xc3\xa9tait une fois.\r\n"
@@ -133,6 +133,29 @@ class RefusalsInAnyLanguage(CliTestCase):
                     for name, content in files.items():
                         if isinstance(content, bytes):
                             self.assertEqual(self.read(name), content)
+
+
+@unittest.skipUnless(cliSupport.ON_WINDOWS, "short (8.3) names are Windows'")
+class ShortNames(CliTestCase):
+    def short_name(self, name):
+        shown = subprocess.run(cliSupport.PREFIX + [cliSupport.WINDOWS_HELPER, "short",
+                                                    cliSupport.windows_path(self.path(name))],
+                               stdout=subprocess.PIPE, env=self.environment(), check=True)
+        return shown.stdout.decode().strip().rsplit("\\", 1)[-1]
+
+    def test_a_short_name_is_taken_for_its_long_one(self):
+        # As the shell may hand over the names of a deep text and book.
+        self.write("a long text with its story.txt", b"A long story.\n")
+        self.write("A long book name.PDB", sample_book())
+        names = [self.short_name(name) for name in ["a long text with its story.txt",
+                                                     "A long book name.PDB"]]
+        self.assertTrue(all("~" in name for name in names), names)
+        result = self.run_trevanto(*names)
+        self.assertEqual(result.status, 0, result.stdout)
+        self.assertIn("a long text with its story.hdb", self.files())
+        self.assertIn("A long book name.hDB", self.files())
+        self.assertEqual(hdb_book_name(self.read("a long text with its story.hdb")),
+                         b"a long text with its story\0\0\0\0\0\0")
 
 
 @unittest.skipUnless(cliSupport.ON_WINDOWS, "the Windows program's manifest and console")

@@ -26,6 +26,8 @@
 //   windowsHelper dialogtext      prints the name typed into the open-file dialog's name box so
 //                                 far, as UTF-8
 //   windowsHelper shortcut <link>  prints the program that the shortcut <link> starts
+//   windowsHelper short <path>    prints the short (8.3) form of the path, as the shell may hand
+//                                 a program a long one
 //   windowsHelper nowindow <command line>
 //                                 runs the command in a console without a window, as programs
 //                                 that start console tools quietly do; prints "ended <status>",
@@ -86,6 +88,13 @@ int list(const char* folder) {
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return 0;
+}
+
+int shortForm(const char* path) {
+  char shortPath[4 * MAX_PATH];
+  const DWORD length = GetShortPathNameA(path, shortPath, sizeof shortPath);
+  if (length == 0 || length >= sizeof shortPath) return 2;
+  return std::printf("%s\n", shortPath) < 0;
 }
 
 // What the console the helper is attached to shows, a line a row, trailing blanks dropped.
@@ -293,6 +302,7 @@ int dialogText() {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "record") return record(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "list") return list(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "short") return shortForm(argv[2]);
   if (argc == 2 && std::string(argv[1]) == "acp") return std::printf("%u\n", GetACP()) < 0;
   if (argc == 2 && std::string(argv[1]) == "consolecp") {
     return std::printf("%u\n", GetConsoleOutputCP()) < 0;
