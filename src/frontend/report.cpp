@@ -118,10 +118,11 @@ constexpr tMessage messageOf(tOutcome outcome) {
       return {"error: %s already exists\r\n", tShownName::intermediate, false, kNotConverted};
     case tOutcome::cannotWriteHdb:
       return {"error: cannot write %s: %s\r\n", tShownName::output, true, kNotConverted};
+    // The intermediate is written under a hidden name the user never gave: the text is named.
     case tOutcome::cannotCreateIntermediate:
-      return {"error: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
+      return {"error: cannot convert %s: %s\r\n", tShownName::input, true, kNotWritten};
     case tOutcome::cannotWriteIntermediate:
-      return {"\r\nerror: cannot write %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
+      return {"\r\nerror: cannot convert %s: %s\r\n", tShownName::input, true, kNotWritten};
     case tOutcome::cannotKeepIntermediate:
       return {"error: could not keep %s: %s\r\n", tShownName::intermediate, true, kNotWritten};
     case tOutcome::byteOrderUnknown:

@@ -115,7 +115,7 @@ class SeveralBooks(CliTestCase):
              + EOL + created("b.hdb") + not_found("gone.pdb")
              + summary(2, 3, "bad.pdb", "gone.txt", "gone.pdb"), 1),
             (["big.txt", "a.pdb"],
-             b"\r\nerror: cannot write big.pdb: " + REASON + b"\r\n" + created("a.hdb")
+             b"\r\nerror: cannot convert big.txt: " + REASON + b"\r\n" + created("a.hdb")
              + summary(1, 1, "big.txt"), 2),
             # The same book named twice, or by two names, is converted once.
             (["a.pdb", "./a.pdb"],

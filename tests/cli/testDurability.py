@@ -133,7 +133,8 @@ class FullDisk(Durability):
         self.assertGreater(len(outcomes), 20, "a failure at every page of the output")
 
     def test_a_text_on_a_full_disk(self):
-        intermediate, hdb = EOL + NO_ROOM_FOR % b"notes.pdb", EOL + NO_ROOM_FOR % b"notes.hdb"
+        intermediate = EOL + lines(b"error: cannot convert notes.txt: No space left on device\r\n")
+        hdb = EOL + NO_ROOM_FOR % b"notes.hdb"
         outcomes = self.sweep("text", {intermediate: 2, hdb: 1})
         self.assertIn(intermediate, outcomes)
         self.assertIn(hdb, outcomes)

@@ -396,7 +396,7 @@ class NamesThatDriveTheTerminal(CliTestCase):
         self.assertEqual(
             self.outcome({"w\x1b.txt": bytes(range(256)) * 40}, ["w\x1b.txt"],
                          file_size_limit=1000),
-            (lines(b"\r\nerror: cannot write w\\e.pdb: File too large\r\n"), 2))
+            (lines(b"\r\nerror: cannot convert w\\e.txt: File too large\r\n"), 2))
 
     def test_the_real_name_reaches_the_file_and_the_desktop(self):
         name = "c\u009b2J.pdb" if cliSupport.ON_WINDOWS else "t\x1b[2Jt.pdb"

@@ -151,7 +151,7 @@ class TextRouteOnEveryCore(CliTestCase):
             with self.subTest(threads=threads):
                 result = self.run_trevanto("notes.txt", file_size_limit=30000,
                                            extra_env={"TREVANTO_THREADS": threads})
-                self.assert_output(result, b"\r\nerror: cannot write notes.pdb: " + REASON + b"\r\n",
+                self.assert_output(result, b"\r\nerror: cannot convert notes.txt: " + REASON + b"\r\n",
                                    2)
                 self.assertEqual(self.files(), ["notes.txt"])
 
@@ -357,7 +357,7 @@ class TextRouteRefusals(CliTestCase):
     def test_an_intermediate_that_cannot_be_written_is_removed(self):
         self.write("notes.txt", bytes(range(256)) * 40)
         result = self.run_trevanto("notes.txt", file_size_limit=1000)
-        self.assert_output(result, b"\r\nerror: cannot write notes.pdb: " + REASON + b"\r\n", 2)
+        self.assert_output(result, b"\r\nerror: cannot convert notes.txt: " + REASON + b"\r\n", 2)
         self.assertEqual(self.files(), ["notes.txt"])
         self.assert_not_handed_off()
 
@@ -365,7 +365,8 @@ class TextRouteRefusals(CliTestCase):
         # Nobody, root included, creates files in /proc.
         self.write("notes.txt", TEXT)
         result = self.run_trevanto(self.path("notes.txt"), cwd="/proc")
-        self.assert_output(result, b"error: cannot write notes.pdb: " + REASON + b"\r\n", 2)
+        self.assert_output(result, b"error: cannot convert " + self.path("notes.txt").encode()
+                           + b": " + REASON + b"\r\n", 2)
         self.assertEqual(self.files(), ["notes.txt"])
 
 
