@@ -169,6 +169,11 @@ std::string lastFailure() {
   const DWORD error = GetLastError();
   // The C runtime's own calls may fail without a word from the system.
   if (error == ERROR_SUCCESS) return std::strerror(errno);
+  // The system's words ("being used by another process") would name a process the user knows
+  // as a program.
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    return "it is in use by another program";
+  }
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

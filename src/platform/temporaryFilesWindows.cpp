@@ -114,12 +114,29 @@ bool syncFolderOf(const std::string&) {
   return true;
 }
 
+namespace {
+
+// Where a move over `target` was refused with no access, the true cause where it is another
+// program's holding the target open: a reader showing the book, say.
+void tellWhetherInUse(const std::wstring& target) {
+  if (GetLastError() != ERROR_ACCESS_DENIED) return;
+  const HANDLE probe = CreateFileW(target.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const DWORD error = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+  SetLastError(error == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+}
+
+}  // namespace
+
 bool replaceFile(const std::string& from, const std::string& to) {
   const std::wstring source = systemPath(from);
+  const std::wstring target = systemPath(to);
   const std::lock_guard lock(temporaryFilesLock);
   unhide(source);
-  if (!MoveFileExW(source.c_str(), systemPath(to).c_str(),
+  if (!MoveFileExW(source.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    tellWhetherInUse(target);
     return false;
   }
   forgetTemporaryFile(source);

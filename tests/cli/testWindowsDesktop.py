@@ -261,7 +261,7 @@ class WindowsDesktop(CliTestCase):
         program = windows_path(cliSupport.BINARY)
         shown, status = self.helper("locked", "b.pdb", f'"{program}" all')
         lines = [re.escape(f"{name[:-3]}hdb created.") if name != "b.pdb"
-                 else r"error: cannot open b\.pdb: [^\n]+"
+                 else r"error: cannot open b\.pdb: it is in use by another program"
                  for name in self.book_order() if name.endswith(".pdb")]
         self.assertRegex(shown, r"\A" + r"\n".join(lines) +
                          r"\nbooks converted: 2, not converted: 1\nnot converted: b\.pdb\n\Z")
@@ -274,11 +274,21 @@ class WindowsDesktop(CliTestCase):
         self.write("Small/book.pdb", sample_book())
         program = windows_path(cliSupport.BINARY)
         shown, status = self.helper("locked", "Small\\book.pdb", f'"{program}" Small\\book.pdb')
-        self.assertRegex(shown, r"\Aerror: cannot open Small\\book\.pdb: [^\n]+\n\Z")
+        self.assertEqual(shown, "error: cannot open Small\\book.pdb: it is in use by another program\n")
         self.assertEqual(status, 1)
         self.assertEqual(self.files(), ["Small", "a.pdb"])
         self.assertEqual(self.files(self.path("Small")), ["book.pdb"])
         self.assert_not_handed_off()
+
+    def test_an_hdb_file_another_program_holds_is_told_in_use_and_kept(self):
+        self.write("book.pdb", sample_book())
+        self.write("book.hdb", b"shown by a reader")
+        program = windows_path(cliSupport.BINARY)
+        shown, status = self.helper("locked", "book.hdb", f'"{program}" book.pdb')
+        self.assertEqual((shown, status),
+                         ("error: cannot write book.hdb: it is in use by another program\n", 1))
+        self.assertEqual(self.read("book.hdb"), b"shown by a reader")
+        self.assertEqual(self.files(), ["book.hdb", "book.pdb"])
 
     def test_the_desktop_opens_the_file_just_written_not_a_namesake(self):
         # A stale namesake beside the program, where the shell may look first for a bare name.
