@@ -8,3 +8,7 @@
 /// directory that the plan selects, passing over those that cannot be converted, and counts
 /// them; the exit status, the highest of any book's.
 int runBatch(tRun& run);
+
+/// Converts the books of `folder` as "all" would there, each beside itself, in the run's group;
+/// false where a failure that every book would meet ended the walk.
+bool walkFolder(tRun& run, const std::string& folder);

@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "bookfiles/names.h"
+#include "frontend/batch.h"
 
 namespace {
 
-// A book named, or a pattern that stands for none.
+// A book named, or a pattern that stands for none, or a folder the desktop gave, whose books
+// are converted as "all" would there.
 struct tBookToConvert {
-  enum class tState { book, noMatch, unreadableFolder };
+  enum class tState { book, noMatch, unreadableFolder, folder };
   tState state = tState::book;
   std::string name;
   const tBookKind* kind = nullptr;
@@ -17,10 +19,14 @@ struct tBookToConvert {
 // The books, each pattern replaced by the files it matches in name order, which are of the kind
 // the pattern's name gives them (as the system matched them, "*.txt" may give "Notes.Txt").
 // A name that names a file is that file, whatever wildcards it holds.
-std::vector<tBookToConvert> booksToConvert(const std::vector<tPlan::tNamedBook>& named) {
+std::vector<tBookToConvert> booksToConvert(const tPlan& plan) {
   using tState = tBookToConvert::tState;
   std::vector<tBookToConvert> books;
-  for (const auto& [name, kind] : named) {
+  for (const auto& [name, kind] : plan.books) {
+    if (plan.desktop && !kind && platform::isFolder(name)) {
+      books.push_back({tState::folder, name, kind});
+      continue;
+    }
     if (!isPattern(name) || platform::nameIsTaken(name)) {
       books.push_back({tState::book, name, kind});
       continue;
@@ -46,6 +52,8 @@ tConverted convert(tRun& run, const tBookToConvert& book) {
       return {run.log.tell(noMatchReport(book.name)), {}};
     case tBookToConvert::tState::unreadableFolder:
       return {run.log.tell(unreadableFolderReport(std::string(folderOf(book.name)))), {}};
+    case tBookToConvert::tState::folder:
+      return {{kStatusDone, walkFolder(run, book.name)}, {}};
   }
   if (!book.kind)
     return {run.log.tell(reportOf({tOutcome::notABook, {}}, databaseFiles(book.name))), {}};
@@ -55,8 +63,10 @@ tConverted convert(tRun& run, const tBookToConvert& book) {
 }  // namespace
 
 int convertNamedBooks(tRun& run) {
-  const std::vector<tBookToConvert> books = booksToConvert(run.plan.books);
-  if (books.size() == 1) return endSingleRun(run, convert(run, books.front()));
+  const std::vector<tBookToConvert> books = booksToConvert(run.plan);
+  if (books.size() == 1 && books.front().state != tBookToConvert::tState::folder) {
+    return endSingleRun(run, convert(run, books.front()));
+  }
   // Several books: each is converted whatever became of the others, their HDB files flushed in
   // groups, and none is handed off.
   run.group.emplace();

@@ -357,10 +357,10 @@ int reportOutOfMemory() {
 }
 
 void askForEnter() {
-  std::fflush(stdout);
-  writeMessage("\r\nPress Enter to close this window.\r\n");
-  std::fflush(stdout);
-  platform::waitForEnter();
+  platform::waitForEnter([] {
+    writeMessage("\r\nPress Enter to close this window.\r\n");
+    std::fflush(stdout);
+  });
 }
 
 int reportUnknownEncoding(const std::string& name) {

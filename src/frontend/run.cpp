@@ -25,8 +25,18 @@ void followLinkOfNoKind(tPlan::tNamedBook& book) {
   }
 }
 
+// Started by the Windows desktop with the full paths of files (a drop, Send To, Open with): the
+// run is the desktop's, as "--desktop" makes it. A shortcut of the user's own that says "all" is
+// the command line it holds.
+bool isTheDesktopsRun(const std::vector<std::string>& arguments) {
+  return platform::startedByTheDesktop() && !arguments.empty() &&
+         std::all_of(arguments.begin(), arguments.end(),
+                     [](const std::string& argument) { return platform::isFullPath(argument); });
+}
+
 // The plan, every book named as the file system takes it.
 tPlan planFor(std::vector<std::string> arguments) {
+  if (isTheDesktopsRun(arguments)) arguments.insert(arguments.begin(), "--desktop");
   if (!arguments.empty()) arguments[0] = platform::nameAsTheSystemTakesIt(arguments[0]);
   tPlan plan = planRun(arguments);
   for (auto& book : plan.books) {
@@ -34,15 +44,6 @@ tPlan planFor(std::vector<std::string> arguments) {
     if (plan.desktop) followLinkOfNoKind(book);
   }
   return plan;
-}
-
-// Started by the desktop, the run works in the folder of the first book it was given, so that a
-// text's HDB file lands beside the text rather than wherever the desktop started the program;
-// from a console it works in the console's folder.
-void enterFirstBooksFolder(const tPlan& plan) {
-  if (plan.books.empty() || !platform::startedByTheDesktop()) return;
-  const std::string& first = plan.books.front().name;
-  if (platform::isFullPath(first)) platform::enterFolder(std::string(folderOf(first)));
 }
 
 int convertAsPlanned(tRun& run) {
@@ -56,7 +57,6 @@ int convertAsPlanned(tRun& run) {
 }
 
 int convert(tPlan plan) {
-  enterFirstBooksFolder(plan);
   const bool quiet = plan.quiet;
   tRun run{std::move(plan), compressionFromEnvironment(), {}, {}, tBookLog(quiet), std::nullopt};
   const int status = convertAsPlanned(run);

@@ -78,13 +78,13 @@ bool outputIsATerminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
-bool waitForEnter() {
-  if (isatty(STDIN_FILENO) != 1) return false;
+void waitForEnter(const std::function<void()>& ask) {
+  if (isatty(STDIN_FILENO) != 1) return;
+  ask();
   for (char c = 0; c != '\n';) {
     const ssize_t got = read(STDIN_FILENO, &c, 1);
     if (got == 0 || (got < 0 && errno != EINTR)) break;
   }
-  return true;
 }
 
 unsigned usableProcessors() {

@@ -87,9 +87,7 @@ bool enterFolder(const std::string& folder) {
   return SetCurrentDirectoryW(widened(folder).c_str()) != 0;
 }
 
-bool waitForEnter() {
-  return false;
-}
+void waitForEnter(const std::function<void()>&) {}
 
 void keepOwnConsoleOpen() {
   if (!startedByTheDesktop() || !isConsole(STD_INPUT_HANDLE)) return;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,10 +64,10 @@ std::string_view lineEnd();
 /// written over; false for a pipe or a file.
 bool outputIsATerminal();
 
-/// Where the standard input is a terminal, waits until a line ends there (Enter is pressed) or
-/// the terminal goes; at once elsewhere, and on Windows, whose desktop start keeps its own
-/// console open (keepOwnConsoleOpen). False where it did not wait.
-bool waitForEnter();
+/// Where the standard input is a terminal, calls `ask`, then waits until a line ends there (Enter
+/// is pressed) or the terminal goes; does nothing elsewhere, nor on Windows, whose desktop start
+/// keeps its console open by itself (keepOwnConsoleOpen).
+void waitForEnter(const std::function<void()>& ask);
 
 /// The processors this process may run on; at least 1.
 unsigned usableProcessors();

@@ -70,7 +70,7 @@ class WindowsDesktop(CliTestCase):
         program = windows_path(cliSupport.BINARY)
         text = windows_path(self.path("texts/notes.txt"))
         shown, _ = self.helper("ownconsole", f'"{program}" "{text}"', display=display)
-        self.assertIn("notes.hdb created.", shown.split("\n"))
+        self.assertIn(text[:-3] + "hdb created.", shown.split("\n"))
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assertEqual(self.files(), ["texts"])
         shown, _ = self.helper("nowindow", f'"{program}" "{text}"')
@@ -330,6 +330,48 @@ class WindowsDesktop(CliTestCase):
                           + summary(2, 0), 0))
         self.assertEqual(self.files(), ["book.hdb", "book.pdb", "notes.hdb", "texts"])
         self.assert_not_handed_off()
+
+    def test_started_by_the_desktop_every_argument_is_a_book_and_a_folder_its_books(self):
+        # Send To of a book, a picture and a book; of a folder; of a text 320 characters deep,
+        # whose folder Windows would refuse to make the current one: each converted beside itself
+        # by its full path, and no owner taken from what Explorer hands over.
+        display = self.console_window_display()
+        for folder in ["mixed", "sent", "sent/inner"]:
+            os.mkdir(self.path(folder))
+        self.write("mixed/a.pdb", sample_book())
+        self.write("mixed/cover.jpg", b"\xff\xd8\xff")
+        self.write("mixed/b.pdb", sample_book())
+        self.write("sent/c.pdb", sample_book())
+        self.write("sent/notes.txt", b"Sent with its folder.\r\n")
+        self.write("sent/inner/skipped.pdb", sample_book())
+        deep = ""
+        while len(windows_path(self.path(deep))) < 320:
+            deep += "d" * 60 + "/"
+        os.makedirs(self.path(deep))
+        self.write(deep + "deep.txt", b"Far down.\r\n")
+        program = windows_path(cliSupport.BINARY)
+        paths = [windows_path(self.path(name)) for name in ["mixed/a.pdb", "mixed/cover.jpg",
+                                                             "mixed/b.pdb", "sent"]]
+        shown, _ = self.helper("ownconsole", f'"{program}" ' + " ".join(f'"{p}"' for p in paths),
+                               display=display)
+        lines = shown.split("\n")
+        self.assertIn(f"error: {paths[1]} is not a book", lines)
+        self.assertIn("books converted: 4, not converted: 1", lines)
+        self.assertEqual(lines[-2], "ended 1", shown)
+        self.assertEqual(self.files(self.path("mixed")),
+                         ["a.hdb", "a.pdb", "b.hdb", "b.pdb", "cover.jpg"])
+        self.assertEqual(self.read("mixed/a.hdb")[32:33], b"<")
+        self.assertEqual(self.files(self.path("sent")), ["c.hdb", "c.pdb", "inner", "notes.hdb",
+                                                         "notes.txt"])
+        self.assertEqual(self.files(self.path("sent/inner")), ["skipped.pdb"])
+        text = windows_path(self.path(deep + "deep.txt"))
+        shown, _ = self.helper("ownconsole", f'"{program}" "{text}"', display=display)
+        self.assertEqual(shown.split("\n")[-2], "ended 0", shown)
+        self.assertEqual(self.files(self.path(deep)), ["deep.hdb", "deep.txt"])
+        # From a console, the owner rule stays.
+        result = self.run_trevanto(paths[0], "cover.jpg")
+        self.assertEqual(result.status, 0)
+        self.assertEqual(self.read("mixed/a.hdb")[32:41], b"cover.jpg")
 
     def test_a_drive_relative_name_is_a_name_in_that_drives_folder(self):
         self.write("notes.txt", b"Some notes.\r\n")
