@@ -231,6 +231,25 @@ bool isMostlyControlBytes(std::span<const unsigned char> sample) {
   return static_cast<std::size_t>(control) * 2 > sample.size();
 }
 
+// A file mostly of control bytes is no text; one larger than a text may be is told so, whatever
+// it holds.
+bool isNoText(const tByteSource& bytes, std::span<const unsigned char> sample,
+              std::uint64_t mostBytes) {
+  return bytes.size <= mostBytes && isMostlyControlBytes(sample);
+}
+
+// A text with no mark in the encoding the user named; nothing for UTF-8, read as any text is.
+std::optional<tTextSourceResult> sourceInEncoding(const tByteSource& bytes, tCharset charset,
+                                                  std::span<const unsigned char> sample,
+                                                  std::uint64_t mostBytes) {
+  if (charset == tCharset::utf8) return std::nullopt;
+  // UTF-16 and UTF-32 hold NULs and other control bytes by their nature.
+  if (!wideFormOf(charset) && isNoText(bytes, sample, mostBytes)) {
+    return tTextSourceResult{std::nullopt, tSourceFailure::notText};
+  }
+  return decodedSource(bytes, charset, shownNameOf(charset), 0, mostBytes);
+}
+
 }  // namespace
 
 tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes,
@@ -243,23 +262,19 @@ tTextSourceResult textSourceOf(const tByteSource& bytes, std::uint64_t mostBytes
   }
   const std::string_view head(reinterpret_cast<const char*>(sample.data()), sample.size());
   const bool utf8Marked = head.starts_with(kUtf8Mark);
-  const std::optional<tCharset> chosen = utf8Marked ? std::nullopt : reading.encoding;
-  const auto chosenForm = chosen ? wideFormOf(*chosen) : std::nullopt;
-  if (chosenForm) return decodedSource(bytes, *chosen, shownNameOf(*chosen), 0, mostBytes);
-  if (const auto form = unmarkedUtf16Of(sample); !chosen && form && bytes.size % 2 == 0) {
+  if (reading.encoding && !utf8Marked) {
+    if (auto chosen = sourceInEncoding(bytes, reading.encoding.value(), sample, mostBytes)) {
+      return std::move(*chosen);
+    }
+  }
+  if (const auto form = unmarkedUtf16Of(sample); !reading.encoding && form && bytes.size % 2 == 0) {
     tTextSourceResult result = decodedSource(bytes, charsetOf(*form), form->name, 0, mostBytes);
     result.notes.push_back(std::string("read as UTF-16, ") +
                            (form->littleEndian ? "little" : "big") +
                            "-endian, as its bytes show; it has no byte-order mark");
     return result;
   }
-  // A text larger than a text may be is told so, whatever it holds.
-  if (bytes.size <= mostBytes && isMostlyControlBytes(sample)) {
-    return {std::nullopt, tSourceFailure::notText};
-  }
-  if (chosen && *chosen != tCharset::utf8) {
-    return decodedSource(bytes, *chosen, shownNameOf(*chosen), 0, mostBytes);
-  }
+  if (isNoText(bytes, sample, mostBytes)) return {std::nullopt, tSourceFailure::notText};
   // UTF-8 behind its mark: the text is what follows the mark.
   const std::uint64_t text = utf8Marked ? kUtf8Mark.size() : 0;
   auto check = std::make_shared<tUtf8Check>();
