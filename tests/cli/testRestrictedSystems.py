@@ -30,16 +30,22 @@ def can_mount_fuse():
         and os.access("/dev/fuse", os.R_OK | os.W_OK)
 
 
+# LeakSanitizer, in the suite's sanitized builds, can look for leaks neither without /proc nor
+# under strace.
+NO_LEAK_CHECK = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                        "detect_leaks=0"]))}
+
+
 class RestrictedSystems(CliTestCase):
     def run_without_proc(self, *arguments):
         return self.run_trevanto("-rm", "sh", "-c", CLOSE_PROC, cliSupport.BINARY, *arguments,
-                                 program="unshare")
+                                 program="unshare", extra_env=NO_LEAK_CHECK)
 
     def traced(self, arguments, *options):
         """A run under strace with `options`; its output, status and the calls it logged."""
         log = os.path.join(self.root, "calls.strace")
         result = self.run_trevanto("-f", "-o", log, *options, cliSupport.BINARY, *arguments,
-                                   program="strace")
+                                   program="strace", extra_env=NO_LEAK_CHECK)
         with open(log, errors="replace") as traced:
             calls = [line.split("(", 1)[0].split()[-1] for line in traced if "(" in line]
         return result, calls
