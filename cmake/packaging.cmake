@@ -16,6 +16,13 @@ if(WIN32)
   find_program(WIXL wixl)
   if(WIXL)
     set(installer ${CMAKE_BINARY_DIR}/trevanto-${PROJECT_VERSION}.msi)
+    # The version just above this one, below which an installed trevanto is replaced.
+    if(PROJECT_VERSION_PATCH STREQUAL "")
+      set(upgradeBelow ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.1)
+    else()
+      math(EXPR nextPatch "${PROJECT_VERSION_PATCH} + 1")
+      set(upgradeBelow ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${nextPatch})
+    endif()
     # wixl takes the installed files by names relative to the folder it runs in.
     set(staging ${CMAKE_BINARY_DIR}/installer)
     add_custom_command(
@@ -25,7 +32,8 @@ if(WIN32)
       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/LICENSE.txt
               ${CMAKE_BINARY_DIR}/trevanto.txt ${PROJECT_SOURCE_DIR}/packaging/trevanto.ico
               ${staging}
-      COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${WIXL} -a x64 -D Version=${PROJECT_VERSION} -D Program=trevanto.exe
+      COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${WIXL} -a x64 -D Version=${PROJECT_VERSION}
+              -D UpgradeBelow=${upgradeBelow} -D Program=trevanto.exe
               -D License=LICENSE.txt -D Readme=trevanto.txt -D Icon=trevanto.ico -o ${installer}
               ${PROJECT_SOURCE_DIR}/packaging/trevanto.wxs
       DEPENDS trevanto ${PROJECT_SOURCE_DIR}/packaging/trevanto.wxs

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 
 import cliSupport
 from cliSupport import (EOL, CliTestCase, build_pdb, created, doc_header, hdb_book_name,
@@ -132,6 +133,17 @@ class WindowsDesktop(CliTestCase):
                     return values
         return {}
 
+    def installed_products(self):
+        """How many entries Apps & Features shows for trevanto."""
+        count = 0
+        for root in ["HKCU", "HKLM"]:
+            shown, _ = self.wine("reg", "query",
+                                 root + r"\Software\Microsoft\Windows\CurrentVersion\Uninstall",
+                                 "/s")
+            count += len(re.findall(r"^[ \t]+DisplayName[ \t]+REG_\w+[ \t]*trevanto[ \t]*$",
+                                    shown, re.M))
+        return count
+
     def uninstall(self, installer, programs_was_there):
         _, status = self.wine("msiexec", "/x", installer, "/qn")
         self.assertEqual(status, 0)
@@ -192,6 +204,33 @@ class WindowsDesktop(CliTestCase):
         self.assertIn("books converted: 2, not converted: 0", shown.split("\n"))
         self.assertEqual(self.files(self.path("texts")), ["notes.hdb", "notes.txt"])
         self.assertEqual(self.files(self.path("books")), ["book.hdb", "book.pdb"])
+
+    @unittest.skipUnless(shutil.which("wixl"), "no wixl to rebuild the installer")
+    def test_a_rebuilt_installer_of_the_same_version_replaces_the_installed_one(self):
+        installers = glob.glob(os.path.join(BUILD_DIR, "trevanto-*.msi"))
+        if not installers:
+            self.skipTest("no installer was built")
+        version = re.search(r"trevanto-(.+)\.msi$", installers[0]).group(1)
+        parts = (version.split(".") + ["0", "0"])[:3]
+        above = ".".join(parts[:2] + [str(int(parts[2]) + 1)])
+        # The same files and version, built again, as a rebuild gets a new product code. Kept
+        # until it is uninstalled, after the test's folder goes.
+        kept = tempfile.mkdtemp(prefix="trevanto_msi_")
+        self.addCleanup(shutil.rmtree, kept, ignore_errors=True)
+        rebuilt = os.path.join(kept, "rebuilt.msi")
+        subprocess.run(["wixl", "-a", "x64", "-D", f"Version={version}", "-D",
+                        f"UpgradeBelow={above}", "-D", "Program=trevanto.exe", "-D",
+                        "License=LICENSE.txt", "-D", "Readme=trevanto.txt", "-D",
+                        "Icon=trevanto.ico", "-o", rebuilt,
+                        os.path.join(os.environ["TREVANTO_SOURCE_DIR"], "packaging",
+                                     "trevanto.wxs")],
+                       cwd=os.path.join(BUILD_DIR, "installer"), check=True,
+                       stdout=subprocess.DEVNULL)
+        programs = os.path.join(self.user_folder("Local AppData"), "Programs")
+        self.addCleanup(self.uninstall, windows_path(rebuilt), os.path.exists(programs))
+        for installer in [installers[0], rebuilt]:
+            self.assertEqual(self.wine("msiexec", "/i", windows_path(installer), "/qn")[1], 0)
+        self.assertEqual(self.installed_products(), 1)
 
     def test_a_console_without_a_window_is_nobodys_and_the_run_ends_by_itself(self):
         # As a program that starts console tools quietly starts it: nobody could press a key.
