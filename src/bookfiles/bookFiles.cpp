@@ -3,16 +3,15 @@
 #include "bookfiles/names.h"
 
 tBookFiles databaseFiles(const std::string& name, const std::optional<std::string>& outputFolder) {
-  if (!outputFolder) {
-    return {name,         name,  {}, false, hdbNameOf(name), std::string(folderOf(name)),
-            std::nullopt, ".pdb"};
-  }
+  std::string output = outputFolder
+                           ? inFolder(*outputFolder, hdbNameOf(std::string(baseNameOf(name))))
+                           : hdbNameOf(name);
   return {name,
           name,
           {},
           false,
-          inFolder(*outputFolder, hdbNameOf(std::string(baseNameOf(name)))),
-          *outputFolder,
+          std::move(output),
+          outputFolder.value_or(std::string(folderOf(name))),
           std::nullopt,
           ".pdb"};
 }

@@ -159,9 +159,8 @@ std::size_t removeTemporaryFilesLeftIn(const std::string& folder, std::int64_t r
        step.kind == platform::tListingStep::tKind::entry;
        step = platform::nextListingEntry(*listing)) {
     const auto maker = makerOfTemporaryFile(step.name);
-    if (!maker || *maker == platform::processNumber() || platform::processIsRunning(*maker)) {
-      continue;
-    }
+    // This run's own files are among those of a process that runs.
+    if (!maker || platform::processIsRunning(*maker)) continue;
     const std::string path = folder + step.name;
     const auto modified = platform::modifiedTimeOf(path);
     if (modified && *modified <= runStart - kLeftForNanoseconds &&

@@ -31,6 +31,8 @@ struct tCharsetNames {
   std::string_view shown;
   /// Every name it goes by, in lower case.
   std::initializer_list<std::string_view> names;
+  /// Another name the list of known encodings shows beside `shown`, where it is better known.
+  std::string_view alsoShown = {};
 };
 
 // GB18030 reads GBK and GB2312 as they are, being their superset; Big5 and Shift_JIS are read as
@@ -46,7 +48,7 @@ inline const tCharsetNames kCharsetNames[] = {
     {tCharset::latin9, "ISO-8859-15", {"iso-8859-15", "iso8859-15", "iso_8859-15", "latin9", "l9"}},
     {tCharset::windows1251, "windows-1251", {"windows-1251", "cp1251"}},
     {tCharset::koi8r, "KOI8-R", {"koi8-r", "koi8r", "koi8"}},
-    {tCharset::gb18030, "GB18030", {"gb18030", "gbk", "gb2312", "cp936", "euc-cn", "x-gbk"}},
+    {tCharset::gb18030, "GB18030", {"gb18030", "gbk", "gb2312", "cp936", "euc-cn", "x-gbk"}, "GBK"},
     {tCharset::big5, "Big5", {"big5", "cp950", "x-x-big5"}},
     {tCharset::shiftJis,
      "Shift_JIS",
@@ -78,7 +80,7 @@ inline std::string knownCharsets() {
   for (const tCharsetNames& charset : kCharsetNames) {
     if (!known.empty()) known += ", ";
     known += charset.shown;
-    if (charset.charset == tCharset::gb18030) known += " (GBK)";
+    if (!charset.alsoShown.empty()) known.append(" (").append(charset.alsoShown).append(")");
   }
   return known;
 }

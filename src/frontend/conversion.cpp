@@ -135,7 +135,9 @@ tConverted convertBook(tRun& run, const std::string& name, const tBookKind& kind
   }
   tidyOnce(run, std::string(folderOf(files.output)));
   // The books waiting in the group are named before a book that may take long holds them back.
-  if (platform::fileSizeOf(name).value_or(0) >= kLongBook) commitGroup(run, true);
+  if (run.group && !run.group->empty() && platform::fileSizeOf(name).value_or(0) >= kLongBook) {
+    commitGroup(run, true);
+  }
   const tConverted converted = kind.route == tRoute::database ? convertDatabase(run, name, kind)
                                                               : convertText(run, name, kind);
   // What a conversion printed is seen before the next one starts, however long the run.

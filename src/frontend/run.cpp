@@ -47,8 +47,7 @@ tPlan planFor(std::vector<std::string> arguments) {
 }
 
 int convertAsPlanned(tRun& run) {
-  if (!run.plan.quiet && !run.plan.ownerSaid && !run.plan.desktop &&
-      looksLikeAFileName(run.plan.owner)) {
+  if (!run.plan.quiet && !run.plan.ownerSaid && looksLikeAFileName(run.plan.owner)) {
     reportOwnerTaken(run.plan.owner);
   }
   if (run.plan.interactive) return runInteractive(run);

@@ -91,7 +91,7 @@ tPrinted readBoth(int output, int errors) {
   tPrinted printed;
   pollfd ends[] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
   std::string* texts[] = {&printed.output, &printed.errors};
-  for (int open = 2; open > 0;) {
+  for (int stillOpen = 2; stillOpen > 0;) {
     if (poll(ends, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -102,7 +102,7 @@ tPrinted readBoth(int output, int errors) {
       const ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
       if (got <= 0) {
         ends[i].fd = -1;
-        --open;
+        --stillOpen;
       } else {
         texts[i]->append(buffer, static_cast<std::size_t>(got));
         if (i == 1 && texts[i]->size() > 2 * kKeptErrors) {

@@ -175,33 +175,31 @@ class DialogThatCannotBeShown(PromptTestCase):
         self.assertEqual((stdout, status), (self.path("book.hdb").encode() + lines(b" created.\r\n"), 0))
         self.assertEqual(self.dialogs_run(), [])
 
-    def test_dialog_programs_that_fail_on_a_display_that_answers(self):
-        self.install_dialog("zenity", "exit 255")
-        self.install_dialog("kdialog", "kill -ABRT $$")
+    def test_dialog_programs_that_cannot_show_their_window_on_a_display_that_answers(self):
+        cases = {
+            "they fail": ("exit 255", "kill -ABRT $$"),
+            # As under sudo or su, XAUTHORITY unset: the display answers, and refuses them.
+            # zenity first floods its errors with warnings, more than a pipe holds.
+            "the display refuses them": (
+                "yes '(zenity:1): dconf-WARNING **: failed to commit' | head -c 200000 >&2\n"
+                "echo 'Authorization required, but no authorization protocol specified' >&2\n"
+                "echo '(zenity:1): Gtk-WARNING **: cannot open display: :9' >&2\nexit 1",
+                "echo 'qt.qpa.xcb: could not connect to display :9' >&2\nexit 1"),
+        }
         display, listener = listening_display()
         self.addCleanup(listener.close)
         self.write("book.pdb", sample_book())
-        _, stdout, status = self.answer_prompt(b"book.pdb\n", extra_env={"DISPLAY": display})
-        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + lines(b" created.\r\n"), 0))
-        self.assertEqual(self.dialogs_run(), ["zenity", "kdialog"])
-
-    def test_dialog_programs_that_the_display_refuses_are_no_cancel(self):
-        # As under sudo or su, XAUTHORITY unset: the display answers, and refuses them. zenity
-        # first floods its errors with warnings, more than a pipe holds.
-        self.install_dialog("zenity", "yes '(zenity:1): dconf-WARNING **: failed to commit' | "
-                                      "head -c 200000 >&2\n"
-                                      "echo 'Authorization required, but no authorization "
-                                      "protocol specified' >&2\n"
-                                      "echo '(zenity:1): Gtk-WARNING **: cannot open display: "
-                                      ":9' >&2\nexit 1")
-        self.install_dialog("kdialog", "echo 'qt.qpa.xcb: could not connect to display :9' >&2\n"
-                                       "exit 1")
-        display, listener = listening_display()
-        self.addCleanup(listener.close)
-        self.write("book.pdb", sample_book())
-        _, stdout, status = self.answer_prompt(b"book.pdb\n", extra_env={"DISPLAY": display})
-        self.assertEqual((stdout, status), (self.path("book.hdb").encode() + lines(b" created.\r\n"), 0))
-        self.assertEqual(self.dialogs_run(), ["zenity", "kdialog"])
+        for case, (zenity, kdialog) in cases.items():
+            with self.subTest(case):
+                self.install_dialog("zenity", zenity)
+                self.install_dialog("kdialog", kdialog)
+                if os.path.exists(self.ran):
+                    os.remove(self.ran)
+                _, stdout, status = self.answer_prompt(b"book.pdb\n",
+                                                       extra_env={"DISPLAY": display})
+                self.assertEqual((stdout, status),
+                                 (self.path("book.hdb").encode() + lines(b" created.\r\n"), 0))
+                self.assertEqual(self.dialogs_run(), ["zenity", "kdialog"])
 
     def test_a_dialog_program_cancelled_is_a_cancel_whatever_it_warns(self):
         self.install_dialog("zenity", "echo '(zenity:1): dconf-WARNING **: failed to commit' >&2\n"
